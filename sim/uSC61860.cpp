@@ -1,0 +1,1 @@
+#include "uSC61860.h"
