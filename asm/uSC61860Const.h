@@ -1,0 +1,34 @@
+// The instruction table of the worksheet assembler: mnemonic, operand length and drop-down listing for
+// every SC61860 opcode, followed by the four data pseudo-instructions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TOpcodeInfo {
+    std::string_view Mnemonic;
+    std::int32_t OperandBytes;  // for the data rows: the number of data bytes
+    std::int32_t Listed;        // 1: offered in the OP code drop-down list
+};
+
+// Marks an opcode that the processor does not define.
+inline constexpr std::string_view kUndefinedMnemonic = "@@@@";
+
+// Indices of the table rows that the assembler treats specially.
+inline constexpr int kOpCASE2 = 0x69;  // operand of 3 bytes per case plus 2
+inline constexpr int kOpCASE1 = 0x7A;  // first operand byte: the case count for CASE2
+inline constexpr int kOpDB = 0x100;    // .DB, .DB2, .DB4, .DB8 from here on: data without opcode byte
+inline constexpr int kOpcodeCount = 260;
+
+// Indices 0x00..0xFF are the opcodes, 0x100..0x103 ".DB", ".DB2", ".DB4", ".DB8".
+extern const std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable;
+
+// Index of the first row whose mnemonic equals the text exactly (case-sensitive), or -1. The
+// undefined marker names no instruction.
+int FindOpcode(std::string_view mnemonic);
+
+// The mnemonics of the listed rows in index order: the OP code drop-down list.
+std::vector<std::string> ListedMnemonics();
