@@ -1,0 +1,449 @@
+// The main window driven as a user drives it: keys and mouse clicks on the real widgets, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "AltCmbGrid.h"
+#include "frmuMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(Focused(), nullptr);
+    QTest::keyClick(Focused(), static_cast<Qt::Key>(key), modifiers);
+}
+
+// Each character goes to whatever has the focus at that moment, as a keyboard's would.
+void Type(const QString& text)
+{
+    for (const QChar c : text) {
+        ASSERT_NE(Focused(), nullptr);
+        QTest::keyClicks(Focused(), QString(c));
+    }
+}
+
+// Runs act on the next modal window (message box or dialog) once it is up.
+void WhenModal(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// Closes the next message box with its OK button and remembers its text.
+void AcceptMessageBox(QString* text)
+{
+    WhenModal([text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        if (text) *text = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("kelvane_main_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        oldCwd = fs::current_path();
+        fs::current_path(dir);  // a relative ROM name is taken from here
+        settings = dir / "kelvane.env";
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        fs::current_path(oldCwd);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+
+    void Start()
+    {
+        window = std::make_unique<TfrmMain>(settings);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    TAltComboGrid& Worksheet() { return *window->cbgAssembler; }
+    const std::string& Cell(TAltComboGrid& grid, int col, int row) { return grid.Data().Cell(col, row); }
+
+    // Types into a box and leaves it with Enter.
+    void EnterBox(QLineEdit* box, const QString& text)
+    {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        Type(text);
+        Press(Qt::Key_Return);
+    }
+
+    fs::path dir, oldCwd, settings;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindow, StartsUpReadyForTheFirstLine)
+{
+    Start();
+    EXPECT_EQ(window->windowTitle(), "Kelvane ver 0.98");
+    EXPECT_EQ(window->edAddress->text(), "C100");
+    EXPECT_EQ(window->LocateAddress(), 0xC100);
+    EXPECT_EQ(window->pcMemory->currentIndex(), 0);
+    EXPECT_EQ(window->edAddress2->text(), "0000");
+    EXPECT_EQ(Cell(*window->cbgMemory, 0, 1), "0000");
+    EXPECT_EQ(Cell(*window->cbgMemory, 0, 16), "0078");
+    EXPECT_EQ(Worksheet().Data().Col(), 3);
+    EXPECT_EQ(Worksheet().Data().Row(), 1);
+    EXPECT_EQ(Worksheet().RowObjects(1), -1);
+    EXPECT_TRUE(Worksheet().hasFocus() || Worksheet().isAncestorOf(Focused()));
+    EXPECT_EQ(window->edPC->text(), "0000");
+    EXPECT_EQ(window->edR->text(), "5B");
+    EXPECT_EQ(Cell(*window->cbgInternalRAM, 0, 96), "5F");
+    EXPECT_EQ(Worksheet().GetCellKind(4).Items.size(), 234u);
+}
+
+TEST_F(MainWindow, TypicalUseFromStartToFirstExecute)
+{
+    Start();
+    Press(Qt::Key_Return);  // Label -> OP code
+    Type("lia");
+    Press(Qt::Key_Return);  // commits, on to Operand
+    EXPECT_EQ(Cell(Worksheet(), 4, 1), "LIA");
+    Type("5A");
+    Press(Qt::Key_Return);  // Operand -> Description
+    Press(Qt::Key_Return);  // Description -> Label of a new line
+    Press(Qt::Key_Return);  // Label -> OP code
+    Type("RTN");
+    Press(Qt::Key_Return);
+
+    EXPECT_EQ(Cell(Worksheet(), 2, 1), "02 5A");
+    EXPECT_EQ(Cell(Worksheet(), 1, 1), "C100");
+    EXPECT_EQ(Cell(Worksheet(), 2, 2), "37");
+    EXPECT_EQ(Cell(Worksheet(), 1, 2), "C102");
+
+    QTest::mouseClick(window->btnStore, Qt::LeftButton);
+    EXPECT_EQ(Machine->Mem[0xC100], 0x02);
+    EXPECT_EQ(Machine->Mem[0xC101], 0x5A);
+    EXPECT_EQ(Machine->Mem[0xC102], 0x37);
+    EXPECT_EQ(Machine->PC, 0xC100);
+    EXPECT_EQ(Cell(Worksheet(), 0, 1), "\u23F5");
+
+    QTest::mouseClick(window->btnExecute, Qt::LeftButton);
+    EXPECT_EQ(window->edA->text(), "5A");
+    EXPECT_EQ(window->edPC->text(), "C102");
+    EXPECT_EQ(Cell(Worksheet(), 0, 1), "");
+    EXPECT_EQ(Cell(Worksheet(), 0, 2), "\u23F5");
+}
+
+TEST_F(MainWindow, InvalidLineStopsStoreWithTheMessage)
+{
+    Start();
+    Press(Qt::Key_Return);
+    Type("XYZ");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Cell(Worksheet(), 2, 1), "??");
+    QString text;
+    AcceptMessageBox(&text);
+    QTest::mouseClick(window->btnStore, Qt::LeftButton);
+    EXPECT_EQ(text, "Invalid Machine-code exists.");
+    EXPECT_EQ(Worksheet().Data().Col(), 4);
+    EXPECT_EQ(Worksheet().Data().Row(), 1);
+    EXPECT_EQ(Machine->PC, 0xC100);
+}
+
+TEST_F(MainWindow, WritesAFreshSettingsFileByteForByte)
+{
+    Start();
+    EXPECT_EQ(ReadFile(settings),
+              "[ROM]\r\nFileName=pc1245mem.bin\r\n\r\n"
+              "[RAM]\r\nRamStart=0xC000\r\nRamEnd=0xC7FF\r\nVramStart=0xF800\r\nVramEnd=0xF8BF\r\n\r\n"
+              "[Export]\r\nident=38\r\npc=1245\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\n"
+              "typew=img\r\n\r\n");
+}
+
+TEST_F(MainWindow, ReadsOddSettingsAndWritesThemBack)
+{
+    WriteFile(settings,
+              "; a comment\r\n[rom]\r\nfilename = rom.bin\r\n[Mine]\r\nkeep=this\r\n"
+              "[RAM]\r\nramstart=49152\r\nRamEnd=D000\r\nVRAMSTART=$F000\r\n"
+              "[Export]\r\nIdent=0x26\r\npc=\r\npcid=\r\nextra=1\r\n");
+    WriteFile(dir / "rom.bin", std::string("\x11\x22\x33\x44\x55\x66\x77\x88", 8));
+    Start();
+    EXPECT_EQ(Machine->RamStart, 0xC000);
+    EXPECT_EQ(Machine->RamEnd, 0xC7FF);
+    EXPECT_EQ(Machine->VramStart, 0xF000);
+    EXPECT_EQ(Machine->Mem[0x0000], 0x11);
+    EXPECT_EQ(Machine->Mem[0x0007], 0x88);
+    EXPECT_EQ(Machine->Mem[0x0008], 0x00);
+    EXPECT_EQ(Cell(*window->cbgMemory, 1, 1), "11");
+    EXPECT_EQ(Cell(*window->cbgMemory, 9, 1), ":" + IntToHex((0x11 + 0x22 + 0x33 + 0x44 + 0x55 + 0x66 + 0x77 + 0x88) & 0xFF, 2));
+    EXPECT_EQ(window->Worksheet.ExportRec.ident, 38);
+    EXPECT_EQ(window->Worksheet.ExportRec.pc, "");
+    EXPECT_EQ(window->Worksheet.ExportRec.pcid, 1245);
+    EXPECT_EQ(ReadFile(settings),
+              "[rom]\r\nfilename=rom.bin\r\n\r\n"
+              "[Mine]\r\nkeep=this\r\n\r\n"
+              "[RAM]\r\nramstart=0xC000\r\nRamEnd=0xC7FF\r\nVRAMSTART=0xF000\r\nVramEnd=0xF8BF\r\n\r\n"
+              "[Export]\r\nIdent=38\r\npc=\r\npcid=1245\r\nextra=1\r\nbasefreq=4000\r\nrealfreq=4009\r\n"
+              "type=bin\r\ntypew=img\r\n\r\n");
+}
+
+TEST_F(MainWindow, UnreadableSettingsFileGivesAMessageAndAWorkingWindow)
+{
+    fs::create_directories(settings);  // a folder where the file should be
+    QString text;
+    AcceptMessageBox(&text);
+    Start();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Kelvane ver 0.98");
+    EXPECT_EQ(window->edAddress->text(), "C100");
+    EXPECT_EQ(window->LocateAddress(), 0);
+    // The window still works: the location box commits on leaving.
+    EnterBox(window->edAddress, "C200");
+    EXPECT_EQ(window->LocateAddress(), 0xC200);
+}
+
+TEST_F(MainWindow, UnwritableFolderGivesAMessageAndKeepsTheOldFile)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    WriteFile(settings, "[RAM]\r\nRamStart=0xC000\r\n");
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    QString text;
+    AcceptMessageBox(&text);
+    Start();
+    EXPECT_FALSE(text.isEmpty());
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(settings), "[RAM]\r\nRamStart=0xC000\r\n");
+}
+
+TEST_F(MainWindow, RegisterBoxesCommitOnEnter)
+{
+    Start();
+    EnterBox(window->edC, "5");
+    EXPECT_EQ(Machine->C, 1);
+    EXPECT_EQ(window->edC->text(), "1");
+    EnterBox(window->edC, "0");
+    EXPECT_EQ(Machine->C, 0);
+
+    EnterBox(window->edX, "1234");
+    EXPECT_EQ(Machine->IRAM[4], 0x34);
+    EXPECT_EQ(Machine->IRAM[5], 0x12);
+    EXPECT_EQ(Cell(*window->cbgInternalRAM, 1, 5), "34");
+    EXPECT_EQ(Cell(*window->cbgInternalRAM, 1, 6), "12");
+
+    EnterBox(window->edA, "zz");
+    EXPECT_EQ(Machine->IRAM[2], 0);
+    EXPECT_EQ(window->edA->text(), "00");
+
+    EnterBox(window->edAddress, "1g");
+    EXPECT_EQ(window->LocateAddress(), 0);
+    EXPECT_EQ(window->edAddress->text(), "0000");
+    EnterBox(window->edAddress, "a");
+    EXPECT_EQ(window->edAddress->text(), "000A");
+    EXPECT_EQ(window->LocateAddress(), 0x000A);
+}
+
+TEST_F(MainWindow, ProgramCounterBoxMovesTheMarker)
+{
+    Start();
+    Press(Qt::Key_Return);
+    Type("LIDP");
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Down);  // a second line
+    Press(Qt::Key_Left);
+    Type("NOPW");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Cell(Worksheet(), 1, 2), "C103");
+    EnterBox(window->edPC, "C103");
+    EXPECT_EQ(Machine->PC, 0xC103);
+    EXPECT_EQ(Cell(Worksheet(), 0, 2), "\u23F5");
+    EXPECT_EQ(Cell(Worksheet(), 0, 1), "");
+}
+
+TEST_F(MainWindow, UpAndShiftTabInBoxesMoveFocus)
+{
+    Start();
+    window->edDP->setFocus();
+    QTRY_VERIFY(window->edDP->hasFocus());
+    Press(Qt::Key_Up);
+    EXPECT_TRUE(window->edPC->hasFocus());
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);  // Shift is not looked at
+    EXPECT_TRUE(window->edDP->hasFocus());
+}
+
+TEST_F(MainWindow, InternalRamCellCommitsAndMovesDown)
+{
+    Start();
+    TAltComboGrid& grid = *window->cbgInternalRAM;
+    grid.setFocus();
+    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    grid.Data().SetCurrent(1, 3);  // the row for cell 02
+    Type("7F");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Machine->IRAM[2], 0x7F);
+    EXPECT_EQ(window->edA->text(), "7F");
+    EXPECT_EQ(grid.Data().Row(), 4);
+    Type("1FF");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Machine->IRAM[3], 0xFF);
+    EXPECT_EQ(Cell(grid, 1, 4), "FF");
+}
+
+TEST_F(MainWindow, MemoryCellsWriteOnlyInsideTheWindows)
+{
+    Start();
+    window->pcMemory->setCurrentIndex(1);
+    EnterBox(window->edAddress2, "C003");
+    EXPECT_EQ(window->edAddress2->text(), "C000");
+    EXPECT_EQ(window->MemoryAddress, 0xC000);
+    TAltComboGrid& grid = *window->cbgMemory;
+    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    grid.Data().SetCurrent(1, 1);
+    Type("5A");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Machine->Mem[0xC000], 0x5A);
+    EXPECT_EQ(Cell(grid, 9, 1), ":5A");
+    EXPECT_EQ(grid.Data().Col(), 2);
+
+    EnterBox(window->edAddress2, "0");
+    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    grid.Data().SetCurrent(1, 1);
+    Type("5A");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Machine->Mem[0x0000], 0x00);
+    EXPECT_EQ(Cell(grid, 1, 1), "00");
+}
+
+TEST_F(MainWindow, PageButtonsStopAtBothEnds)
+{
+    Start();
+    window->pcMemory->setCurrentIndex(1);
+    struct Case {
+        QPushButton* button;
+        std::uint16_t from, to;
+    } cases[] = {
+        {window->btnM128, 0x0000, 0x0000}, {window->btnM1k, 0x0000, 0x0000}, {window->btnM1k, 0x0200, 0x0000},
+        {window->btnP128, 0xFF00, 0xFF80}, {window->btnP128, 0xFF80, 0xFF80}, {window->btnP1K, 0xFB80, 0xFF80},
+        {window->btnP1K, 0xFC00, 0xFF80},  {window->btnP1K, 0xFB90, 0xFF80}, {window->btnP128, 0x0000, 0x0080},
+    };
+    for (const Case& c : cases) {
+        window->SetMemoryAddress(c.from);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(window->MemoryAddress, c.to) << c.button->text().toStdString() << " from " << c.from;
+        EXPECT_EQ(window->edAddress2->text().toStdString(), IntToHex(c.to, 4));
+    }
+    EXPECT_EQ(Cell(*window->cbgMemory, 0, 16), "FFF8");
+}
+
+TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
+{
+    Start();
+    for (int i = 0; i < 0x800; ++i) Machine->Mem[0xC000 + i] = static_cast<std::uint8_t>(i * 7);
+
+    // Save: the dialog proposes the RAM window and MemImage.bin; OK writes it.
+    WhenModal([](QWidget* modal) {
+        auto* ok = modal->findChild<QPushButton*>("btnOK");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    window->acSaveMemory->trigger();
+    const std::string saved = ReadFile(dir / "MemImage.bin");
+    ASSERT_EQ(saved.size(), 0x800u);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[5]), 35);
+
+    // Load 4 bytes at 0000, outside the windows.
+    WriteFile(dir / "four.bin", "\x01\x02\x03\x04");
+    WhenModal([this](QWidget* modal) {
+        auto* address = modal->findChild<QLineEdit*>("edAddress");
+        auto* name = modal->findChild<QLineEdit*>("edFilename");
+        ASSERT_NE(address, nullptr);
+        ASSERT_NE(name, nullptr);
+        address->setFocus();
+        address->selectAll();
+        QTest::keyClicks(address, "0000");
+        QTest::keyClick(address, Qt::Key_Tab);
+        QTest::keyClicks(name, QString::fromStdString((dir / "four.bin").string()));
+        auto* ok = modal->findChild<QPushButton*>("btnOK");
+        QTRY_VERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    window->acLoadMemory->trigger();
+    EXPECT_EQ(Machine->Mem[0x0000], 0x01);
+    EXPECT_EQ(Machine->Mem[0x0003], 0x04);
+    EXPECT_EQ(Machine->Mem[0x0004], 0x00);
+    EXPECT_EQ(Cell(*window->cbgMemory, 4, 1), "04");
+}
+
+TEST_F(MainWindow, SavingIntoAMissingFolderShowsTheSystemMessage)
+{
+    Start();
+    QString text;
+    WhenModal([this, &text](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>("edFilename");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString((dir / "missing" / "x.bin").string()));
+        AcceptMessageBox(&text);
+        QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    window->acSaveMemory->trigger();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,118 @@
+// The main window: the worksheet, the register and internal RAM view, the memory view and the
+// commands around them.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "uCGM.h"
+#include "uHexText.h"
+#include "uMemoryPage.h"
+#include "uWorksheet.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QAction;
+class TAltComboGrid;
+
+class TfrmMain : public QWidget, public IWorksheetHost {
+    Q_OBJECT
+
+public:
+    // settingsFile: where Initialize reads and writes the settings; empty means the executable's
+    // path with the extension ".env".
+    explicit TfrmMain(std::filesystem::path settingsFile = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Header strip.
+    QLabel* lblLocation;
+    QLineEdit* edAddress;
+    QPushButton* btnRelocate;
+    // Worksheet.
+    TAltComboGrid* cbgAssembler;
+    // Tabs "Register/Int.RAM" and "Memory".
+    QTabWidget* pcMemory;
+    std::array<QLineEdit*, 21> RegisterBoxes{};  // in focus order: PC, DP, P, ... OC
+    QLineEdit *edPC, *edDP, *edP, *edQ, *edR, *edC, *edZ, *edI, *edJ, *edA, *edB, *edX, *edY, *edK, *edL, *edM,
+        *edN, *edIA, *edIB, *edFO, *edOC;
+    TAltComboGrid* cbgInternalRAM;
+    QPushButton *btnM1k, *btnM128, *btnP128, *btnP1K;
+    QLineEdit* edAddress2;
+    TAltComboGrid* cbgMemory;
+    // Footer.
+    QPushButton *btnInitialize, *btnStore, *btnExecute, *btnNew, *btnExport, *btnClose;
+    // Context menu actions.
+    QAction *acClipBoard1, *acClipBoard2, *acClipBoard3, *acLoadMemory, *acSaveMemory;
+
+    std::unique_ptr<TAltComboGridMethod> CGM, CGM2, CGM3;
+    TWorksheet Worksheet;  // holds LocateAddress and ExportRec
+    std::uint16_t MemoryAddress = 0;
+    TEditCommit InternalRAMCommit;
+    TEditCommit MemoryCommit;
+    std::filesystem::path SettingsFile;
+
+    std::uint16_t LocateAddress() const { return Worksheet.LocateAddress; }
+
+    void Initialize();
+    void UpdateRegisterView() override;
+    void UpdateMemoryView() override;
+    void UpdateRowChecksum(int row);
+    void SetMemoryAddress(std::uint16_t address);
+
+    void btnExecuteClick();
+    void btnStoreClick();
+    void btnExportClick();
+    void btnNewClick();
+    void btnRelocateClick();
+    void btnInitializeClick();
+    void btnP128Click();
+    void btnP1KClick();
+    void btnM128Click();
+    void btnM1kClick();
+    void acLoadMemoryExecute();
+    void acSaveMemoryExecute();
+
+    // Reading and rewriting the hexadecimal boxes.
+    static std::int32_t ReadHexEdit(const QLineEdit* box);
+    static void NormalizeHexEdit(QLineEdit* box);
+    void ed_Exit(QLineEdit* box);
+
+    // IWorksheetHost
+    void ShowInvalidMachineCode() override;
+    void FocusWorksheetCell(int col, int row) override;
+    std::optional<std::filesystem::path> AskExportFileName(const std::string& proposed) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormShow();
+    void BuildHeader(class QVBoxLayout* root);
+    QWidget* BuildRegisterPage();
+    QWidget* BuildMemoryPage();
+    void BuildFooter(class QVBoxLayout* root);
+    void BuildMenus();
+    void SetTabOrder();
+    QLineEdit* MakeHexBox(int maxLength, const char* designText, QWidget* parent);
+    void CommitBox(QLineEdit* box, std::int32_t value);
+    void cbgInternalRAMSetEditText(int ACol, int ARow, const std::string& Value);
+    void cbgMemorySetEditText(int ACol, int ARow, const std::string& Value);
+    void cbg_KeyUp(TAltComboGrid* grid, int qtKey);
+    void MovePageBy(TPageMove move);
+    // Runs a command; a file error stops it and is shown in a message box.
+    template <typename F>
+    void Guarded(F&& command);
+    void ShowError(const QString& text);
+
+    bool FShown = false;
+    std::vector<QLineEdit*> FHexBoxes;
+};
