@@ -1,0 +1,351 @@
+#include "frmuLoad.h"
+#include "frmuSave.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+template <typename Dialog>
+void ShowActive(Dialog& dlg)
+{
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+}
+
+// Replaces the box's text by typing, as the user would; the box keeps the focus.
+void Type(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// Lets the event loop run until it would wait, as it does between two user actions.
+void Idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QLabel* LabelFor(QWidget* dlg, QWidget* buddy)
+{
+    for (QLabel* label : dlg->findChildren<QLabel*>())
+        if (label->buddy() == buddy) return label;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(SaveDialog, OpensWithTheValuesPassedIn)
+{
+    TfrmSave dlg;
+    dlg.SetStartAddress(0xC000);
+    dlg.SetEndAddress(0xC7FF);
+    dlg.SetFileName(QStringLiteral("MemImage.bin"));
+    ShowActive(dlg);
+
+    EXPECT_EQ(dlg.windowTitle(), "Save to file");
+    EXPECT_EQ(dlg.size(), QSize(438, 128));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                      Qt::WindowContextHelpButtonHint));
+    EXPECT_EQ(dlg.edStart->text(), "C000");
+    EXPECT_EQ(dlg.edEnd->text(), "C7FF");
+    EXPECT_EQ(dlg.edFilename->text(), "MemImage.bin");
+    EXPECT_EQ(dlg.lblBytes->text(), "(2,048 bytes)");
+    EXPECT_EQ(dlg.focusWidget(), dlg.edStart);
+    EXPECT_EQ(dlg.edFilename->placeholderText(), "Enter or select a filename.");
+    EXPECT_EQ(dlg.btnRef->text(), QString(QChar(0x2026)));
+    EXPECT_EQ(dlg.btnRef->geometry(), QRect(393, 48, 23, 23));
+    EXPECT_EQ(dlg.btnOK->geometry(), QRect(266, 90, 75, 25));
+    EXPECT_EQ(dlg.btnCancel->geometry(), QRect(347, 90, 75, 25));
+    EXPECT_EQ(dlg.edStart->maxLength(), 4);
+
+    const struct {
+        QWidget* buddy;
+        const char* text;
+        QPoint pos;
+    } labels[] = {{dlg.edStart, "&Start address:", {16, 13}},
+                  {dlg.edEnd, "&End address:", {168, 13}},
+                  {dlg.edFilename, "&Filename:", {16, 51}}};
+    for (const auto& l : labels) {
+        QLabel* label = LabelFor(&dlg, l.buddy);
+        ASSERT_NE(label, nullptr) << l.text;
+        EXPECT_EQ(label->text(), l.text);
+        EXPECT_EQ(label->pos(), l.pos);
+    }
+}
+
+TEST(SaveDialog, LeavingAnAddressBoxRewritesItAndTheByteCount)
+{
+    const struct {
+        const char *start, *end;
+        std::uint16_t startValue, endValue;
+        const char* bytes;
+    } rows[] = {
+        {"12", "C7FF", 0x0012, 0xC7FF, "(51,182 bytes)"},
+        {"XY", "10", 0x0000, 0x0010, "(17 bytes)"},
+        {" 12", "", 0x0000, 0x0000, "(1 bytes)"},  // read without trimming: a blank is not a digit
+        {"C000", "BFFF", 0xC000, 0xBFFF, "(0 bytes)"},
+        {"C000", "0000", 0xC000, 0x0000, "(-49,151 bytes)"},
+        {"0000", "FFFF", 0x0000, 0xFFFF, "(65,536 bytes)"},
+        {"c0", "fff", 0x00C0, 0x0FFF, "(3,904 bytes)"},
+        {"12345", "ffff", 0x1234, 0xFFFF, "(60,876 bytes)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.start) + " / " + r.end);
+        TfrmSave dlg;
+        dlg.SetStartAddress(0xC000);
+        dlg.SetEndAddress(0xC7FF);
+        ShowActive(dlg);
+        Type(dlg.edStart, r.start);
+        EXPECT_EQ(dlg.edStart->text(), QString(r.start).toUpper().left(4));  // capitals, four at most
+        QTest::keyClick(dlg.edStart, Qt::Key_Tab);
+        ASSERT_EQ(dlg.focusWidget(), dlg.edEnd);
+        Type(dlg.edEnd, r.end);
+        QTest::keyClick(dlg.edEnd, Qt::Key_Tab);
+
+        EXPECT_EQ(dlg.StartAddress(), r.startValue);
+        EXPECT_EQ(dlg.EndAddress(), r.endValue);
+        EXPECT_EQ(dlg.edStart->text(), QString::asprintf("%04X", r.startValue));
+        EXPECT_EQ(dlg.edEnd->text(), QString::asprintf("%04X", r.endValue));
+        EXPECT_EQ(dlg.lblBytes->text(), r.bytes);
+    }
+}
+
+TEST(SaveDialog, MovementKeysFollowTheFocusOrderAndNeverClose)
+{
+    enum Box { Start, End, Filename, OK };
+    const struct {
+        const char* name;
+        Box from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        Box to;
+    } rows[] = {
+        {"Tab", End, Qt::Key_Tab, Qt::NoModifier, Filename},
+        {"Shift+Tab", End, Qt::Key_Tab, Qt::ShiftModifier, Filename},
+        {"Backtab", End, Qt::Key_Backtab, Qt::ShiftModifier, Filename},
+        {"Return", End, Qt::Key_Return, Qt::NoModifier, Filename},
+        {"keypad Enter", End, Qt::Key_Enter, Qt::KeypadModifier, Filename},
+        {"Down", End, Qt::Key_Down, Qt::NoModifier, Filename},
+        {"Up", End, Qt::Key_Up, Qt::NoModifier, Start},
+        {"Shift+Up", End, Qt::Key_Up, Qt::ShiftModifier, Start},
+        {"Escape", End, Qt::Key_Escape, Qt::NoModifier, End},
+        {"Enter on the file name", Filename, Qt::Key_Return, Qt::NoModifier, OK},
+        {"Escape on OK", OK, Qt::Key_Escape, Qt::NoModifier, OK},
+        {"Enter on OK", OK, Qt::Key_Return, Qt::NoModifier, OK},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TfrmSave dlg;
+        ShowActive(dlg);
+        QWidget* boxes[] = {dlg.edStart, dlg.edEnd, dlg.edFilename, dlg.btnOK};
+        boxes[r.from]->setFocus();
+        ASSERT_EQ(dlg.focusWidget(), boxes[r.from]);
+        QTest::keyClick(boxes[r.from], r.key, r.mods);
+        EXPECT_EQ(dlg.focusWidget(), boxes[r.to]);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), 0);
+    }
+}
+
+TEST(SaveDialog, OKTakesTheValueOfTheBoxStillBeingEdited)
+{
+    TfrmSave dlg;
+    dlg.SetStartAddress(0xC000);
+    dlg.SetEndAddress(0xC7FF);
+    ShowActive(dlg);
+    Type(dlg.edEnd, QStringLiteral("c1ff"));
+    QTest::keyClick(dlg.edEnd, Qt::Key_Down);
+    Type(dlg.edFilename, QStringLiteral("  out.bin \t"));
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.StartAddress(), 0xC000);
+    EXPECT_EQ(dlg.EndAddress(), 0xC1FF);
+    EXPECT_EQ(dlg.FileName(), "out.bin");
+    EXPECT_EQ(dlg.edFilename->text(), "out.bin");
+}
+
+TEST(SaveDialog, CancelAndCloseBoxReject)
+{
+    TfrmSave byButton;
+    ShowActive(byButton);
+    QTest::mouseClick(byButton.btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(byButton.isVisible());
+    EXPECT_EQ(byButton.result(), QDialog::Rejected);
+
+    TfrmSave byCloseBox;
+    byCloseBox.setResult(QDialog::Accepted);
+    ShowActive(byCloseBox);
+    byCloseBox.close();
+    EXPECT_FALSE(byCloseBox.isVisible());
+    EXPECT_EQ(byCloseBox.result(), QDialog::Rejected);
+}
+
+TEST(Dialogs, FileButtonTakesTheChosenPathAndKeepsTheNameWhenCancelled)
+{
+    TfrmSave save;
+    TfrmLoad load;
+    QString answer;
+    int runs = 0;
+    auto hook = [&] {
+        ++runs;
+        return answer;
+    };
+    save.RunFileDialog = hook;
+    load.RunFileDialog = hook;
+    save.SetFileName(QStringLiteral("MemImage.bin"));
+    load.SetFileName(QStringLiteral("old.bin"));
+
+    answer = QString();
+    QTest::mouseClick(save.btnRef, Qt::LeftButton);
+    QTest::mouseClick(load.btnRef, Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(save.FileName(), "MemImage.bin");
+    EXPECT_EQ(load.FileName(), "old.bin");
+
+    answer = QStringLiteral("/data/images/dump.img");
+    QTest::mouseClick(save.btnRef, Qt::LeftButton);
+    QTest::mouseClick(load.btnRef, Qt::LeftButton);
+    EXPECT_EQ(save.FileName(), answer);
+    EXPECT_EQ(save.edFilename->text(), answer);
+    EXPECT_EQ(load.FileName(), answer);
+    EXPECT_EQ(load.edFilename->text(), answer);
+}
+
+TEST(Dialogs, FileDialogsOfferTheImageTypes)
+{
+    TfrmSave save;
+    TfrmLoad load;
+    const QStringList filters{"Binary file (*.bin *.img)", "Hex file (*.hex)", "All files (*)"};
+    EXPECT_EQ(save.sdMemory->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(save.sdMemory->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(save.sdMemory->defaultSuffix(), "bin");
+    EXPECT_EQ(save.sdMemory->nameFilters(), filters);
+    EXPECT_EQ(load.odMemory->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(load.odMemory->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(load.odMemory->defaultSuffix(), "bin");
+    EXPECT_EQ(load.odMemory->nameFilters(), filters);
+}
+
+TEST(LoadDialog, OpensOnTheAddressWithItsOwnFocusOrder)
+{
+    TfrmLoad dlg;
+    dlg.SetLoadAddress(0xC000);
+    dlg.SetFileName(QString());
+    ShowActive(dlg);
+    EXPECT_EQ(dlg.windowTitle(), "Load from file");
+    EXPECT_EQ(dlg.size(), QSize(438, 128));
+    EXPECT_EQ(dlg.edAddress->text(), "C000");
+    EXPECT_EQ(dlg.btnRef->geometry(), QRect(393, 48, 23, 23));
+    EXPECT_EQ(LabelFor(&dlg, dlg.edAddress)->text(), "&Load address:");
+    EXPECT_EQ(LabelFor(&dlg, dlg.edFilename)->text(), "&Filename:");
+
+    EXPECT_EQ(dlg.focusWidget(), dlg.edAddress);
+    QTest::keyClick(dlg.edAddress, Qt::Key_Down);
+    EXPECT_EQ(dlg.focusWidget(), dlg.edFilename);
+    QTest::keyClick(dlg.edFilename, Qt::Key_Return);
+    EXPECT_EQ(dlg.focusWidget(), dlg.btnRef);  // the file button comes before OK here
+    QTest::keyClick(dlg.btnRef, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST(LoadDialog, OKOnlyWhileTheNameIsAnExistingFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("four.bin"));
+    const auto makeFile = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x01\x02\x03\x04", 4);
+    };
+    makeFile();
+
+    TfrmLoad dlg;
+    dlg.SetLoadAddress(0xC000);
+    ShowActive(dlg);
+    EXPECT_FALSE(dlg.btnOK->isEnabled());  // empty name
+
+    const struct {
+        QString name;
+        bool enabled;
+    } rows[] = {{dir.filePath(QStringLiteral("missing.bin")), false},
+                {dir.path(), false},  // a folder is not a file
+                {file, true},
+                {file + QStringLiteral("x"), false}};
+    for (const auto& r : rows) {
+        Type(dlg.edFilename, r.name);
+        EXPECT_EQ(dlg.btnOK->isEnabled(), r.enabled) << r.name.toStdString();
+    }
+
+    // The file coming and going while the dialog waits is noticed.
+    Type(dlg.edFilename, file);
+    ASSERT_TRUE(QFile::remove(file));
+    Idle();
+    EXPECT_FALSE(dlg.btnOK->isEnabled());
+    makeFile();
+    Idle();
+    ASSERT_TRUE(dlg.btnOK->isEnabled());
+
+    Type(dlg.edAddress, QStringLiteral("c1"));
+    Type(dlg.edFilename, file);
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.LoadAddress(), 0x00C1);
+    EXPECT_EQ(dlg.FileName(), file);
+}
+
+TEST(LoadDialog, OKRefusesANameThatOnlyExistedWithBlanks)
+{
+    // A file whose name starts with a blank enables OK, but the trimmed name taken on OK does not exist.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString blankName = QStringLiteral(" lead.bin");
+    {
+        QFile f(dir.filePath(blankName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    TfrmLoad dlg;
+    ShowActive(dlg);
+    Type(dlg.edFilename, blankName);
+    EXPECT_TRUE(dlg.btnOK->isEnabled());
+    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_FALSE(dlg.btnOK->isEnabled());
+    EXPECT_EQ(dlg.FileName(), "lead.bin");
+
+    QDir::setCurrent(previous);
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,335 @@
+#include "uSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "uSC61860.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// The windows as Reset leaves them; the rest of the machine plays no part in the settings.
+TSC61860 AfterReset()
+{
+    TSC61860 m{};
+    m.RamStart = 0xC000;
+    m.RamEnd = 0xC7FF;
+    m.VramStart = 0xF800;
+    m.VramEnd = 0xF8BF;
+    return m;
+}
+
+// The file steps of Initialize on text: read the values, write them back, give the new file text.
+struct TRoundTrip {
+    TSettingsValues Values;
+    std::string Written;
+};
+
+TRoundTrip Initialize(std::string_view fileText)
+{
+    TIniFile ini = TIniFile::Parse(fileText);
+    TRoundTrip r{ReadSettings(ini, AfterReset()), {}};
+    WriteSettings(ini, r.Values);
+    r.Written = ini.Text();
+    return r;
+}
+
+std::string ReadBytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes)
+{
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+constexpr std::string_view kFreshFile =
+    "[ROM]\r\nFileName=pc1245mem.bin\r\n\r\n"
+    "[RAM]\r\nRamStart=0xC000\r\nRamEnd=0xC7FF\r\nVramStart=0xF800\r\nVramEnd=0xF8BF\r\n\r\n"
+    "[Export]\r\nident=38\r\npc=1245\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\n"
+    "typew=img\r\n\r\n";
+
+class SettingsFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::temp_directory_path() /
+              ("kelvane_settings_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        File = SettingsFilePath(Dir / "kelvane");
+    }
+    void TearDown() override
+    {
+        fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(Dir);
+    }
+    // Nothing but the settings file (and what the test put there) is left in the folder.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path Dir, File;
+};
+
+}  // namespace
+
+TEST(SettingsFile, PathReplacesOrAddsTheExtension)
+{
+    EXPECT_EQ(SettingsFilePath("/opt/k/kelvane.exe"), fs::path("/opt/k/kelvane.env"));
+    EXPECT_EQ(SettingsFilePath("/opt/k/kelvane"), fs::path("/opt/k/kelvane.env"));
+    EXPECT_EQ(SettingsFilePath("/opt/k.d/kelvane"), fs::path("/opt/k.d/kelvane.env"));
+}
+
+TEST_F(SettingsFolder, MissingFileIsCreatedWithEveryDefault)
+{
+    ASSERT_FALSE(fs::exists(File));
+    TIniFile ini = ReadIniFile(File);
+    EXPECT_TRUE(ini.Sections().empty());
+    const TSettingsValues v = ReadSettings(ini, AfterReset());
+    EXPECT_EQ(v.RomFileName, "pc1245mem.bin");
+    EXPECT_EQ(v.RamStart, 0xC000);
+    EXPECT_EQ(v.VramEnd, 0xF8BF);
+    EXPECT_EQ(v.ExportRec.ident, 38);
+    EXPECT_EQ(v.ExportRec.pc, "1245");
+    WriteSettings(ini, v);
+    SaveIniFile(ini, File);
+    EXPECT_EQ(ReadBytes(File), kFreshFile);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
+}
+
+TEST(SettingsFile, RamDefaultsComeFromTheMachine)
+{
+    TSC61860 m = AfterReset();
+    m.RamStart = 0x8000;
+    m.VramEnd = 0x1234;
+    const TSettingsValues v = ReadSettings(TIniFile::Parse("[RAM]\nRamStart=junk\n"), m);
+    EXPECT_EQ(v.RamStart, 0x8000);
+    EXPECT_EQ(v.VramEnd, 0x1234);
+}
+
+TEST(SettingsFile, HandEditedFileIsReadAndWrittenBack)
+{
+    // LF and CR LF mixed; tabs and blanks around lines and around "=".
+    const TRoundTrip r = Initialize(
+        "stray=before any section\n"
+        "; a comment\r\n"
+        "  [ rom ]  \n"
+        "filename =\n"
+        "\n"
+        "[Ram]\n"
+        "ramstart=49152\r\n"
+        "\tRamEnd = 0x1C7FF\n"
+        "VRAMSTART=D000\n"
+        "[Tools]\n"
+        "Color = red  \n"
+        "flag\n"
+        "[export]\n"
+        "; inside a section\n"
+        "IDENT  =  0x26\n"
+        "pc=\n"
+        "pcid=\n"
+        "basefreq=-12\n"
+        "type\n");
+
+    EXPECT_EQ(r.Values.RomFileName, "");
+    EXPECT_EQ(r.Values.RamStart, 0xC000);
+    EXPECT_EQ(r.Values.RamEnd, 0xC7FF);
+    EXPECT_EQ(r.Values.VramStart, 0xF800);
+    EXPECT_EQ(r.Values.VramEnd, 0xF8BF);
+    EXPECT_EQ(r.Values.ExportRec.ident, 38);
+    EXPECT_EQ(r.Values.ExportRec.pc, "");
+    EXPECT_EQ(r.Values.ExportRec.pcid, 1245);
+    EXPECT_EQ(r.Values.ExportRec.basefreq, -12);
+    EXPECT_EQ(r.Values.ExportRec._type, "bin");  // a key without "=" reads as absent
+    EXPECT_EQ(r.Written,
+              "[rom]\r\nfilename=\r\n\r\n"
+              "[Ram]\r\nramstart=0xC000\r\nRamEnd=0xC7FF\r\nVRAMSTART=0xF800\r\nVramEnd=0xF8BF\r\n\r\n"
+              "[Tools]\r\nColor=red\r\nflag\r\n\r\n"
+              "[export]\r\nIDENT=38\r\npc=\r\npcid=1245\r\nbasefreq=-12\r\ntype=bin\r\nrealfreq=4009\r\n"
+              "typew=img\r\n\r\n");
+}
+
+TEST(SettingsFile, MissingSectionsAreAppendedAfterTheExistingOnes)
+{
+    const TRoundTrip r = Initialize("[Export]\npc=1260\n[Other]\nx=1\n");
+    EXPECT_EQ(r.Values.ExportRec.pc, "1260");
+    EXPECT_EQ(r.Written,
+              "[Export]\r\npc=1260\r\nident=38\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\n"
+              "typew=img\r\n\r\n"
+              "[Other]\r\nx=1\r\n\r\n"
+              "[ROM]\r\nFileName=pc1245mem.bin\r\n\r\n"
+              "[RAM]\r\nRamStart=0xC000\r\nRamEnd=0xC7FF\r\nVramStart=0xF800\r\nVramEnd=0xF8BF\r\n\r\n");
+}
+
+TEST(SettingsFile, FirstOccurrenceOfARepeatedKeyWinsAcrossRepeatedSections)
+{
+    const TRoundTrip r = Initialize(
+        "[RAM]\nRamStart=0xD000\nRamStart=0xE000\n"
+        "[ram]\nRamEnd=0xD7FF\nRamStart=0xF000\n");
+    EXPECT_EQ(r.Values.RamStart, 0xD000);
+    EXPECT_EQ(r.Values.RamEnd, 0xD7FF);
+    EXPECT_EQ(r.Written,
+              "[RAM]\r\nRamStart=0xD000\r\nRamStart=0xE000\r\nVramStart=0xF800\r\nVramEnd=0xF8BF\r\n\r\n"
+              "[ram]\r\nRamEnd=0xD7FF\r\nRamStart=0xF000\r\n\r\n"
+              "[ROM]\r\nFileName=pc1245mem.bin\r\n\r\n"
+              "[Export]\r\nident=38\r\npc=1245\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\n"
+              "typew=img\r\n\r\n");
+}
+
+TEST(SettingsFile, OddLinesNeitherCrashNorSplitTheFile)
+{
+    TIniFile ini = TIniFile::Parse("[]\n[\n]\n=v\n[A]\nk=a=b\nn=x\0y\r\r\n[B"s);
+    EXPECT_EQ(ini.ReadString("", "=v", "none"), "none");
+    EXPECT_EQ(ini.ReadString("", "", "none"), "v");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "a=b");
+    EXPECT_EQ(ini.ReadString("A", "N", ""), std::string("x\0y", 3));
+    EXPECT_EQ(ini.ReadString("A", "[B", "none"), "none");  // no "=": a key without a value
+
+    // A value with line breaks must not turn into a section of its own on the next read.
+    ini.WriteString("A", "k", "one\r\n[ROM]\nFileName=evil");
+    const TIniFile again = TIniFile::Parse(ini.Text());
+    EXPECT_EQ(again.ReadString("A", "k", ""), "one  [ROM] FileName=evil");
+    EXPECT_EQ(again.ReadValue("ROM", "FileName"), std::nullopt);
+}
+
+TEST(SettingsFile, NumberConversion)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"49152", 49152},
+        {"  12", 12},
+        {"+7", 7},
+        {"-5", -5},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"$1f", 31},
+        {"x1F", 31},
+        {"X1f", 31},
+        {"0x26", 38},
+        {"0XfF", 255},
+        {"-0x10", -16},
+        {" +$C000", 0xC000},
+        {"0xFFFFFFFF", -1},
+        {"0x000000001", 1},
+        {"0x100000000", std::nullopt},
+        {"0x1C7FF", 0x1C7FF},
+        {"D000", std::nullopt},
+        {"12 ", std::nullopt},
+        {"12a", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x1g", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"0x 1", std::nullopt},
+        {"\t1", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseIniInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST_F(SettingsFolder, SaveReplacesTheWholeFile)
+{
+    WriteBytes(File, std::string(5000, 'x'));
+    TIniFile ini;
+    WriteSettings(ini, TSettingsValues{});
+    SaveIniFile(ini, File);
+    EXPECT_EQ(ReadBytes(File), kFreshFile);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
+}
+
+TEST_F(SettingsFolder, FailedWriteLeavesOldFileAndNoTemporary)
+{
+    WriteBytes(File, "[ROM]\r\nFileName=old.bin\r\n\r\n");
+    TIniFile ini;
+    WriteSettings(ini, TSettingsValues{});
+
+    // A file size limit stops the write even for a superuser.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        SaveIniFile(ini, File);
+    } catch (const fs::filesystem_error& e) {
+        threw = true;
+        EXPECT_EQ(e.code(), std::errc::file_too_large);
+        EXPECT_EQ(e.path1(), File);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBytes(File), "[ROM]\r\nFileName=old.bin\r\n\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
+}
+
+TEST_F(SettingsFolder, ReadOnlyFolderRefusesTheSave)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "a superuser writes into read-only folders";
+    WriteBytes(File, "old");
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+    TIniFile ini;
+    WriteSettings(ini, TSettingsValues{});
+    EXPECT_THROW(SaveIniFile(ini, File), fs::filesystem_error);
+    fs::permissions(Dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(File), "old");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
+}
+
+TEST_F(SettingsFolder, DirectoryInPlaceOfTheFile)
+{
+    fs::create_directory(File);
+    WriteBytes(File / "keep", "k");
+    EXPECT_THROW(ReadIniFile(File), fs::filesystem_error);
+
+    // Nor can it be replaced: the directory stays and the temporary goes.
+    TIniFile ini;
+    WriteSettings(ini, TSettingsValues{});
+    EXPECT_THROW(SaveIniFile(ini, File), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(File));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
+}
+
+TEST_F(SettingsFolder, SavedFileReadsBackUnchanged)
+{
+    const TRoundTrip first = Initialize("[Tools]\nflag\n[ROM]\nFileName= my rom.bin\n");
+    TIniFile ini = TIniFile::Parse(first.Written);
+    SaveIniFile(ini, File);
+    const TIniFile reread = ReadIniFile(File);
+    EXPECT_EQ(reread.Text(), first.Written);
+    EXPECT_EQ(ReadSettings(reread, AfterReset()).RomFileName, "my rom.bin");
+}

@@ -1,0 +1,301 @@
+#include "uSettings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
+#include "uHexText.h"
+#include "uSC61860.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimLeft(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+// A value written with a line break in it would split into lines of its own on the next read.
+std::string SingleLine(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+[[noreturn]] void ThrowFileError(const char* what, const std::filesystem::path& p, int err)
+{
+    throw std::filesystem::filesystem_error(what, p, std::error_code(err, std::generic_category()));
+}
+
+}  // namespace
+
+TIniFile TIniFile::Parse(std::string_view text)
+{
+    TIniFile ini;
+    TIniSection* current = nullptr;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        // CR LF, LF and a lone CR all end a line; the empty lines between CR and LF are skipped.
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = TrimRight(TrimLeft(text.substr(pos, end - pos)));
+        pos = end + 1;
+        if (line.empty() || line.front() == ';') continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            ini.FSections.push_back({TrimText(line.substr(1, line.size() - 2)), {}});
+            current = &ini.FSections.back();
+            continue;
+        }
+        if (current == nullptr) continue;
+        TIniEntry entry;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            entry.Key = std::string(line);
+        } else {
+            entry.Key = std::string(TrimRight(line.substr(0, eq)));
+            entry.Value = std::string(TrimLeft(line.substr(eq + 1)));
+            entry.HasValue = true;
+        }
+        current->Entries.push_back(std::move(entry));
+    }
+    return ini;
+}
+
+std::string TIniFile::Text() const
+{
+    std::string out;
+    for (const TIniSection& s : FSections) {
+        out += '[';
+        out += s.Name;
+        out += "]\r\n";
+        for (const TIniEntry& e : s.Entries) {
+            out += e.Key;
+            if (e.HasValue) {
+                out += '=';
+                out += e.Value;
+            }
+            out += "\r\n";
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+TIniEntry* TIniFile::FindEntry(std::string_view section, std::string_view key)
+{
+    for (TIniSection& s : FSections) {
+        if (!SameText(s.Name, section)) continue;
+        for (TIniEntry& e : s.Entries)
+            if (SameText(e.Key, key)) return &e;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> TIniFile::ReadValue(std::string_view section, std::string_view key) const
+{
+    const TIniEntry* e = const_cast<TIniFile*>(this)->FindEntry(section, key);
+    if (e == nullptr || !e->HasValue) return std::nullopt;
+    return e->Value;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    return ReadValue(section, key).value_or(std::string(def));
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const
+{
+    const std::optional<std::string> text = ReadValue(section, key);
+    if (!text) return def;
+    return ParseIniInteger(*text).value_or(def);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (TIniEntry* e = FindEntry(section, key)) {
+        e->Value = SingleLine(value);
+        e->HasValue = true;
+        return;
+    }
+    for (TIniSection& s : FSections) {
+        if (SameText(s.Name, section)) {
+            s.Entries.push_back({std::string(key), SingleLine(value), true});
+            return;
+        }
+    }
+    FSections.push_back({std::string(section), {{std::string(key), SingleLine(value), true}}});
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    bool hex = false;
+    if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i == n) return std::nullopt;
+    const std::uint64_t base = hex ? 16 : 10;
+    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    std::uint64_t value = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        std::uint64_t d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else return std::nullopt;
+        value = value * base + d;
+        if (value > limit) return std::nullopt;
+    }
+    // Hexadecimal fills all 32 bits, so 0xFFFFFFFF reads as -1.
+    std::uint32_t bits = static_cast<std::uint32_t>(value);
+    if (negative) bits = 0u - bits;
+    return static_cast<std::int32_t>(bits);
+}
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& executable)
+{
+    std::filesystem::path p = executable;
+    p.replace_extension(".env");
+    return p;
+}
+
+TIniFile ReadIniFile(const std::filesystem::path& fileName)
+{
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (f == nullptr) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return {};
+        ThrowFileError("cannot open settings file", fileName, err);
+    }
+    std::string text;
+    char buf[4096];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    if (std::ferror(f)) {
+        const int err = errno;
+        std::fclose(f);
+        ThrowFileError("cannot read settings file", fileName, err != 0 ? err : EIO);
+    }
+    std::fclose(f);
+    return TIniFile::Parse(text);
+}
+
+void SaveIniFile(const TIniFile& ini, const std::filesystem::path& fileName)
+{
+    const std::string text = ini.Text();
+    std::random_device rd;
+    std::filesystem::path tmp;
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < 8 && f == nullptr; ++attempt) {
+        tmp = fileName;
+        tmp += ".tmp" + IntToHex(rd(), 8);
+        // "x": never reuse a file somebody else made under the same name.
+        f = std::fopen(tmp.c_str(), "wbx");
+        if (f == nullptr && errno != EEXIST) break;
+    }
+    if (f == nullptr) ThrowFileError("cannot write settings file", fileName, errno);
+
+    int err = 0;
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) err = errno;
+#if defined(__unix__) || defined(__APPLE__)
+    if (err == 0 && ::fsync(::fileno(f)) != 0) err = errno;
+#endif
+    if (std::fclose(f) != 0 && err == 0) err = errno;
+    if (err != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        ThrowFileError("cannot write settings file", fileName, err);
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, fileName, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(tmp, ignored);
+        throw std::filesystem::filesystem_error("cannot replace settings file", fileName, ec);
+    }
+}
+
+namespace {
+constexpr std::string_view kRom = "ROM", kRam = "RAM", kExport = "Export";
+
+std::uint16_t ReadWindow(const TIniFile& ini, std::string_view key, std::uint16_t current)
+{
+    return static_cast<std::uint16_t>(ini.ReadInteger(kRam, key, current));
+}
+}  // namespace
+
+TSettingsValues ReadSettings(const TIniFile& ini, const TSC61860& afterReset)
+{
+    TSettingsValues v;
+    v.RomFileName = ini.ReadString(kRom, "FileName", kDefaultRomFileName);
+    v.RamStart = ReadWindow(ini, "RamStart", afterReset.RamStart);
+    v.RamEnd = ReadWindow(ini, "RamEnd", afterReset.RamEnd);
+    v.VramStart = ReadWindow(ini, "VramStart", afterReset.VramStart);
+    v.VramEnd = ReadWindow(ini, "VramEnd", afterReset.VramEnd);
+    const TExportRec def;
+    TExportRec& x = v.ExportRec;
+    x.ident = ini.ReadInteger(kExport, "ident", def.ident);
+    x.pc = ini.ReadString(kExport, "pc", def.pc);
+    x.pcid = ini.ReadInteger(kExport, "pcid", def.pcid);
+    x.basefreq = ini.ReadInteger(kExport, "basefreq", def.basefreq);
+    x.realfreq = ini.ReadInteger(kExport, "realfreq", def.realfreq);
+    x._type = ini.ReadString(kExport, "type", def._type);
+    x._typew = ini.ReadString(kExport, "typew", def._typew);
+    return v;
+}
+
+void WriteSettings(TIniFile& ini, const TSettingsValues& v)
+{
+    ini.WriteString(kRom, "FileName", v.RomFileName);
+    ini.WriteString(kRam, "RamStart", "0x" + IntToHex(v.RamStart, 4));
+    ini.WriteString(kRam, "RamEnd", "0x" + IntToHex(v.RamEnd, 4));
+    ini.WriteString(kRam, "VramStart", "0x" + IntToHex(v.VramStart, 4));
+    ini.WriteString(kRam, "VramEnd", "0x" + IntToHex(v.VramEnd, 4));
+    const TExportRec& x = v.ExportRec;
+    ini.WriteInteger(kExport, "ident", x.ident);
+    ini.WriteString(kExport, "pc", x.pc);
+    ini.WriteInteger(kExport, "pcid", x.pcid);
+    ini.WriteInteger(kExport, "basefreq", x.basefreq);
+    ini.WriteInteger(kExport, "realfreq", x.realfreq);
+    ini.WriteString(kExport, "type", x._type);
+    ini.WriteString(kExport, "typew", x._typew);
+}

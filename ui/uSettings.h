@@ -1,0 +1,85 @@
+// The settings file beside the executable: an INI document kept in file order, and the values that
+// Initialize takes from it and writes back. No Qt here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uExportRec.h"
+
+struct TSC61860;
+
+struct TIniEntry {
+    std::string Key;        // spelled as read; matched without regard to letter case
+    std::string Value;
+    bool HasValue = false;  // false for a line without "=", which is written back as the bare key
+};
+
+struct TIniSection {
+    std::string Name;       // spelled as read
+    std::vector<TIniEntry> Entries;
+};
+
+// A section that a hand-edited file repeats counts as one, its parts in file order; of a repeated key
+// the first occurrence is the one read and updated, later ones are written back unchanged.
+class TIniFile {
+public:
+    static TIniFile Parse(std::string_view text);
+    // Every section followed by one empty line; lines end in CR LF.
+    std::string Text() const;
+
+    // The value after "=", or nothing when the section or key is absent or the line has no "=".
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+
+    // Replaces the value of an existing key (its spelling kept) or appends the key to the first
+    // section of that name, appending the section at the end when missing. Line breaks in the value become blanks.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+
+    const std::vector<TIniSection>& Sections() const { return FSections; }
+
+private:
+    TIniEntry* FindEntry(std::string_view section, std::string_view key);
+
+    std::vector<TIniSection> FSections;
+};
+
+// Optional leading blanks and sign, then decimal digits fitting a signed 32-bit integer, or after
+// "$", "x", "X", "0x" or "0X" hexadecimal digits fitting 32 bits; nothing may follow.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+// The executable's path with its extension replaced by (or, without one, extended by) ".env".
+std::filesystem::path SettingsFilePath(const std::filesystem::path& executable);
+
+// A missing file reads as empty. A file that exists but cannot be read throws
+// std::filesystem::filesystem_error with the system's message.
+TIniFile ReadIniFile(const std::filesystem::path& fileName);
+
+// Whole or not at all: a temporary file in the same folder is renamed into place. On failure throws
+// std::filesystem::filesystem_error with the system's message; the old file stays as it was.
+void SaveIniFile(const TIniFile& ini, const std::filesystem::path& fileName);
+
+inline constexpr std::string_view kDefaultRomFileName = "pc1245mem.bin";
+
+struct TSettingsValues {
+    std::string RomFileName{kDefaultRomFileName};
+    std::uint16_t RamStart = 0xC000;
+    std::uint16_t RamEnd = 0xC7FF;
+    std::uint16_t VramStart = 0xF800;
+    std::uint16_t VramEnd = 0xF8BF;
+    TExportRec ExportRec;  // name empty and the four counters 0
+};
+
+// Missing or unreadable values take their defaults; the RAM windows default to the ones the machine
+// has now (after Reset) and keep only their low 16 bits.
+TSettingsValues ReadSettings(const TIniFile& ini, const TSC61860& afterReset);
+
+// The twelve keys in the order ROM, RAM, Export: windows as "0x" and four hexadecimal digits,
+// integers in decimal, texts unchanged.
+void WriteSettings(TIniFile& ini, const TSettingsValues& values);
