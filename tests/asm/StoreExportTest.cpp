@@ -1,0 +1,247 @@
+#include "WorksheetFixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* const kDefaultCfg10 =
+    "name=\r\nident=38\r\npc=1245\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\ntypew=img\r\n"
+    "startaddr=49408\r\n; entryaddr=0\r\ndatasize=10\r\ntotal=10\r\n";
+
+// A fresh folder per test, removed afterwards.
+class ExportTest : public WorksheetTest {
+protected:
+    fs::path Folder;
+    ExportTest()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Folder = fs::temp_directory_path() / (std::string("kelvane_asm_") + info->name() + "_" + std::to_string(::getpid()));
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        Sheet.Now = [] {
+            std::tm t{};
+            t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 14, t.tm_min = 7, t.tm_sec = 9;
+            return t;
+        };
+    }
+    ~ExportTest() override { fs::remove_all(Folder); }
+};
+
+}  // namespace
+
+TEST_F(WorksheetTest, StoreWritesTheProgramAndSetsThePC)
+{
+    Line(1, "LIA", "5A");
+    Line(2, "RTN");
+    Machine->PC = 0;
+    Sheet.StoreProgram(false);
+    EXPECT_EQ(Machine->Mem[0xC100], 0x02);
+    EXPECT_EQ(Machine->Mem[0xC101], 0x5A);
+    EXPECT_EQ(Machine->Mem[0xC102], 0x37);
+    EXPECT_EQ(Machine->Mem[0xC103], 0x00);
+    EXPECT_EQ(Machine->PC, 0xC100);
+    EXPECT_EQ(Cell(colMarker, 1), kPCMarker);
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"registers", "memory"}));
+}
+
+TEST_F(WorksheetTest, StoreJoinsLinesAndSkipsLinesWithoutCode)
+{
+    Line(1, "LIDP", "C1 80");
+    Line(3, ".DB2", "AA BB");
+    Type(colLabel, 4, "end");
+    Line(5, "CASE2");              // 8 stored operand bytes
+    Line(6, "RTN");
+    Line(4, "CASE1", "");          // committed later: CASE2 keeps its shorter stored operand
+    Type(colOperand, 4, "05 00 00");
+    Sheet.StoreProgram(false);
+    const std::vector<std::uint8_t> expected{0x10, 0xC1, 0x80, 0xAA, 0xBB, 0x7A, 0x05, 0x00, 0x00,
+                                             0x69, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x37};
+    EXPECT_EQ(Sheet.ProgramBytes(), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Machine->Mem[0xC100 + i], expected[i]) << i;
+    EXPECT_EQ(Machine->Mem[0xC100 + expected.size()], 0);
+}
+
+TEST_F(WorksheetTest, InvalidLineStopsStoreAfterMovingThePC)
+{
+    Line(1, "LIA", "5A");
+    Line(2, "CALL", "12");
+    Machine->PC = 0x1234;
+    Sheet.StoreProgram(true);
+    EXPECT_EQ(Machine->PC, 0xC100);
+    EXPECT_EQ(Cell(colMarker, 1), kPCMarker);
+    EXPECT_EQ(Machine->Mem[0xC100], 0);
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"invalid", "focus 4,2"}));
+}
+
+TEST_F(WorksheetTest, StoreKeepsOnlyBytesInsideTheWritableWindows)
+{
+    Machine->RamStart = 0x0000;
+    Machine->RamEnd = 0x0000;
+    Machine->VramStart = 0xFFFF;
+    Machine->VramEnd = 0xFFFF;
+    Machine->Mem[0xFFFD] = 0x99;
+    Machine->Mem[0x0001] = 0x88;
+    Sheet.LocateAddress = 0xFFFD;
+    Line(1, ".DB4", "11 22 33 44");
+    Sheet.StoreProgram(false);
+    EXPECT_EQ(Machine->Mem[0xFFFD], 0x99);  // outside both windows
+    EXPECT_EQ(Machine->Mem[0xFFFE], 0x00);
+    EXPECT_EQ(Machine->Mem[0xFFFF], 0x33);
+    EXPECT_EQ(Machine->Mem[0x0000], 0x44);
+    EXPECT_EQ(Machine->Mem[0x0001], 0x88);
+}
+
+TEST(ExportFormat, CfgText)
+{
+    EXPECT_EQ(MakeCfgText(TExportRec{}, 0xC100, 10), kDefaultCfg10);
+
+    TExportRec rec;
+    rec.pc.clear();
+    rec._type.clear();
+    rec._typew.clear();
+    rec.ident = -5;
+    rec.name = "ignored";
+    EXPECT_EQ(MakeCfgText(rec, 0xFFFF, 0),
+              "name=\r\nident=-5\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\nstartaddr=65535\r\n"
+              "; entryaddr=0\r\ndatasize=0\r\ntotal=0\r\n");
+}
+
+TEST(ExportFormat, SingleByteText)
+{
+    struct Case { std::string utf8, bytes; };
+    const Case cases[] = {
+        {"pc=1245", "pc=1245"},
+        {"\xC3\xA9", "\xE9"},              // é
+        {"\xC3\xBF", "\xFF"},              // ÿ, the last that fits
+        {"\xE2\x82\xAC", "?"},             // €
+        {"\xF0\x9F\x98\x80x", "?x"},       // beyond the basic plane
+        {"a\xC3", "a?"},                   // cut short
+        {"\xFF\x80", "??"},                // never UTF-8
+        {"\xC0\xAF", "??"},                // overlong
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToLatin1(c.utf8), c.bytes) << c.utf8;
+}
+
+TEST(ExportFormat, Names)
+{
+    std::tm t{};
+    t.tm_year = 2024 - 1900, t.tm_mon = 2, t.tm_mday = 5, t.tm_hour = 14, t.tm_min = 7, t.tm_sec = 9;
+    EXPECT_EQ(FormatExportName("1245", t), "PC1245_20240305140709.IMG");
+    EXPECT_EQ(FormatExportName("", t), "PC_20240305140709.IMG");
+
+    struct Case { fs::path img, cfg; };
+    const Case cases[] = {
+        {"/d/PC1245_1.IMG", "/d/PC1245_1.CFG"},
+        {"/d/prog", "/d/prog.CFG"},
+        {"/d/prog.tar.img", "/d/prog.tar.CFG"},
+        {"/d/prog.cfg", "/d/prog.cfg.CFG"},  // would otherwise replace the image itself
+    };
+    for (const Case& c : cases) EXPECT_EQ(CfgPathFor(c.img), c.cfg) << c.img;
+}
+
+TEST_F(ExportTest, WritesImageAndCfgByteForByte)
+{
+    Line(1, "LIDP", "C1 80");
+    Line(2, "LIA", "5A");
+    Line(3, "LIB", "07");
+    Line(4, ".DB2", "12 34");
+    Line(5, "RTN");
+    Host.ExportAnswer = Folder / "PC1245_20240305140709.IMG";
+    Sheet.StoreProgram(true);
+
+    EXPECT_EQ(Host.Proposed, std::vector<std::string>{"PC1245_20240305140709.IMG"});
+    EXPECT_EQ(ReadAll(Folder / "PC1245_20240305140709.IMG"), "\x10\xC1\x80\x02\x5A\x03\x07\x12\x34\x37");
+    EXPECT_EQ(ReadAll(Folder / "PC1245_20240305140709.CFG"), kDefaultCfg10);
+    EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"PC1245_20240305140709.CFG", "PC1245_20240305140709.IMG"}));
+}
+
+TEST_F(ExportTest, TenBytesReplacingEarlierFiles)
+{
+    std::ofstream(Folder / "p.IMG") << "old image that is longer than ten bytes";
+    std::ofstream(Folder / "p.CFG") << "old";
+    Line(1, ".DB8", "01 02 03 04 05 06 07 08");
+    Line(2, ".DB2", "09 0A");
+    Host.ExportAnswer = Folder / "p.IMG";
+    Sheet.StoreProgram(true);
+    EXPECT_EQ(ReadAll(Folder / "p.IMG"), "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A");
+    EXPECT_EQ(ReadAll(Folder / "p.CFG"), kDefaultCfg10);
+    EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"p.CFG", "p.IMG"}));
+}
+
+TEST_F(ExportTest, EmptyWorksheetGivesEmptyImage)
+{
+    Host.ExportAnswer = Folder / "empty";
+    Sheet.StoreProgram(true);
+    EXPECT_TRUE(fs::exists(Folder / "empty"));
+    EXPECT_EQ(fs::file_size(Folder / "empty"), 0u);
+    const std::string cfg = ReadAll(Folder / "empty.CFG");
+    EXPECT_NE(cfg.find("\r\ndatasize=0\r\ntotal=0\r\n"), std::string::npos) << cfg;
+}
+
+TEST_F(ExportTest, ImageHoldsWhatMemoryKeptOutsideTheWindows)
+{
+    Machine->Mem[0x0000] = 0xAB;
+    Machine->Mem[0x0001] = 0xCD;
+    Sheet.LocateAddress = 0x0000;
+    Line(1, "LIA", "5A");
+    Host.ExportAnswer = Folder / "rom.IMG";
+    Sheet.StoreProgram(true);
+    EXPECT_EQ(ReadAll(Folder / "rom.IMG"), "\xAB\xCD");
+    EXPECT_NE(ReadAll(Folder / "rom.CFG").find("startaddr=0\r\n"), std::string::npos);
+}
+
+TEST_F(ExportTest, CancelledDialogWritesNoFileButMemoryIsStored)
+{
+    Line(1, "RTN");
+    Sheet.StoreProgram(true);
+    EXPECT_EQ(Machine->Mem[0xC100], 0x37);
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"registers", "memory", "ask"}));
+    EXPECT_TRUE(FolderNames(Folder).empty());
+}
+
+TEST_F(ExportTest, UnwritableFolderThrowsAndLeavesNoFile)
+{
+    Line(1, "RTN");
+    const fs::path target = Folder / "missing" / "p.IMG";
+    Host.ExportAnswer = target;
+    try {
+        Sheet.StoreProgram(true);
+        FAIL() << "no exception";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.path1(), target);
+        EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_EQ(Machine->Mem[0xC100], 0x37);
+    EXPECT_TRUE(FolderNames(Folder).empty());
+}
+
+TEST_F(ExportTest, FailingCfgKeepsTheImageAndLeavesNoTemporaryFile)
+{
+    fs::create_directory(Folder / "p.CFG");
+    Line(1, "RTN");
+    Host.ExportAnswer = Folder / "p.IMG";
+    EXPECT_THROW(Sheet.StoreProgram(true), fs::filesystem_error);
+    EXPECT_EQ(ReadAll(Folder / "p.IMG"), "\x37");
+    EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"p.CFG", "p.IMG"}));
+    EXPECT_TRUE(fs::is_empty(Folder / "p.CFG"));
+}
