@@ -310,6 +310,19 @@ TEST_F(SettingsFolder, ReadOnlyFolderRefusesTheSave)
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
 }
 
+TEST_F(SettingsFolder, UnreadableFileThrowsInsteadOfReadingAsEmpty)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "a superuser reads files without read permission";
+    WriteBytes(File, "[ROM]\r\nFileName=x.bin\r\n");
+    fs::permissions(File, fs::perms::none);
+    try {
+        ReadIniFile(File);
+        ADD_FAILURE() << "read an unreadable file";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+    }
+}
+
 TEST_F(SettingsFolder, DirectoryInPlaceOfTheFile)
 {
     fs::create_directory(File);
