@@ -19,7 +19,9 @@
 #include <sstream>
 
 #include "AltCmbGrid.h"
+#include "frmuLoad.h"
 #include "frmuMain.h"
+#include "frmuSave.h"
 
 namespace fs = std::filesystem;
 
@@ -388,9 +390,9 @@ TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
 
     // Save: the dialog proposes the RAM window and MemImage.bin; OK writes it.
     WhenModal([](QWidget* modal) {
-        auto* ok = modal->findChild<QPushButton*>("btnOK");
-        ASSERT_NE(ok, nullptr);
-        QTest::mouseClick(ok, Qt::LeftButton);
+        auto* dialog = qobject_cast<TfrmSave*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     window->acSaveMemory->trigger();
     const std::string saved = ReadFile(dir / "MemImage.bin");
@@ -400,18 +402,17 @@ TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
     // Load 4 bytes at 0000, outside the windows.
     WriteFile(dir / "four.bin", "\x01\x02\x03\x04");
     WhenModal([this](QWidget* modal) {
-        auto* address = modal->findChild<QLineEdit*>("edAddress");
-        auto* name = modal->findChild<QLineEdit*>("edFilename");
-        ASSERT_NE(address, nullptr);
-        ASSERT_NE(name, nullptr);
+        auto* dialog = qobject_cast<TfrmLoad*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* address = dialog->edAddress;
+        QLineEdit* name = dialog->edFilename;
         address->setFocus();
         address->selectAll();
         QTest::keyClicks(address, "0000");
         QTest::keyClick(address, Qt::Key_Tab);
         QTest::keyClicks(name, QString::fromStdString((dir / "four.bin").string()));
-        auto* ok = modal->findChild<QPushButton*>("btnOK");
-        QTRY_VERIFY(ok->isEnabled());
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(dialog->btnOK->isEnabled());
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     window->acLoadMemory->trigger();
     EXPECT_EQ(Machine->Mem[0x0000], 0x01);
@@ -425,13 +426,14 @@ TEST_F(MainWindow, SavingIntoAMissingFolderShowsTheSystemMessage)
     Start();
     QString text;
     WhenModal([this, &text](QWidget* modal) {
-        auto* name = modal->findChild<QLineEdit*>("edFilename");
-        ASSERT_NE(name, nullptr);
+        auto* dialog = qobject_cast<TfrmSave*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* name = dialog->edFilename;
         name->setFocus();
         name->selectAll();
         QTest::keyClicks(name, QString::fromStdString((dir / "missing" / "x.bin").string()));
         AcceptMessageBox(&text);
-        QTest::mouseClick(modal->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     window->acSaveMemory->trigger();
     EXPECT_FALSE(text.isEmpty());

@@ -1,0 +1,81 @@
+// One Execute click on the real main window (Step, marker, register view, memory view) and the
+// start-up to the first shown window, offscreen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "AltCmbGrid.h"
+#include "frmuMain.h"
+#include "uWorksheet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path SettingsFile()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / "kelvane_bench";
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir / "kelvane.env";
+}
+
+// A worksheet of lines lines, alternating "INCA" and "NOPW", so that every Execute moves the marker.
+void FillWorksheet(TfrmMain& window, int lines)
+{
+    TGridData& grid = window.cbgAssembler->Data();
+    grid.SetRowCount(lines + 1);
+    for (int row = 1; row <= lines; ++row) {
+        grid.SetCell(colOpCode, row, row % 2 ? "INCA" : "NOPW");
+        window.Worksheet.SetEditText(colOpCode, row, grid.Cell(colOpCode, row));
+        window.Worksheet.SetEditText(colOpCode, row, grid.Cell(colOpCode, row));
+    }
+    window.Worksheet.StoreProgram(false);
+}
+
+void BM_ExecuteClick(benchmark::State& state)
+{
+    TfrmMain window(SettingsFile());
+    window.show();
+    QApplication::processEvents();
+    FillWorksheet(window, static_cast<int>(state.range(0)));
+    int executed = 0;
+    for (auto _ : state) {
+        window.btnExecuteClick();
+        // Keep the program inside the worksheet's code.
+        if (++executed == state.range(0)) {
+            Machine->PC = window.LocateAddress();
+            executed = 0;
+        }
+        QApplication::processEvents();  // the repaint that the click asks for
+    }
+}
+BENCHMARK(BM_ExecuteClick)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_StartUp(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TfrmMain window(SettingsFile());
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.windowTitle());
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
