@@ -200,14 +200,14 @@ TEST_F(ExportTest, EmptyWorksheetGivesEmptyImage)
 
 TEST_F(ExportTest, ImageHoldsWhatMemoryKeptOutsideTheWindows)
 {
-    Machine->Mem[0x0000] = 0xAB;
-    Machine->Mem[0x0001] = 0xCD;
-    Sheet.LocateAddress = 0x0000;
+    Machine->Mem[0xFFFF] = 0xAB;
+    Machine->Mem[0x0000] = 0xCD;
+    Sheet.LocateAddress = 0xFFFF;  // wraps to 0000, both outside the default windows
     Line(1, "LIA", "5A");
     Host.ExportAnswer = Folder / "rom.IMG";
     Sheet.StoreProgram(true);
     EXPECT_EQ(ReadAll(Folder / "rom.IMG"), "\xAB\xCD");
-    EXPECT_NE(ReadAll(Folder / "rom.CFG").find("startaddr=0\r\n"), std::string::npos);
+    EXPECT_NE(ReadAll(Folder / "rom.CFG").find("\r\nstartaddr=65535\r\n"), std::string::npos);
 }
 
 TEST_F(ExportTest, CancelledDialogWritesNoFileButMemoryIsStored)
