@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace simtest;
@@ -198,4 +200,27 @@ TEST_F(MemoryImage, SaveIntoAFolderWithoutWritePermission) {
     EXPECT_THROW(SaveMemoryImage(*s, locked / "x.bin", 0, 15), fs::filesystem_error);
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(MemoryImage, FailedWriteKeepsThePreviousFileAndRemovesTheTemporary) {
+    const fs::path file = WriteFile("image.bin", {1, 2, 3});
+    // A file size limit makes the write fail part-way, as a full disk would.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::error_code error;
+    try {
+        SaveMemoryImage(*s, file, 0xC000, 0xC7FF);
+    } catch (const fs::filesystem_error& e) {
+        error = e.code();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(error == std::errc::file_too_large) << error.message();
+    EXPECT_EQ(ReadFile(file), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"image.bin"});
 }
