@@ -13,8 +13,7 @@ using IramCell::B;
 using IramCell::I;
 using IramCell::J;
 
-// The processor's internal RAM address is 7 bits wide: an address formed from P, Q or R plus or minus
-// an offset keeps its low 7 bits, and the cells 0x60..0x7F do not exist (reads give 0, writes are lost).
+// Internal RAM addresses are 7 bits wide (address & 0x7F); cells 0x60..0x7F do not exist: reads give 0, writes are lost.
 inline std::uint8_t Iram(const TSC61860& s, int address) {
     const unsigned cell = static_cast<unsigned>(address) & 0x7Fu;
     return cell < 0x60u ? s.IRAM[cell] : 0;
