@@ -2,10 +2,6 @@
 
 #include "uSC61860Const.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -93,11 +89,6 @@ std::tm LocalNow()
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
-}
-
-[[noreturn]] void Fail(const char* what, const fs::path& path, int err)
-{
-    throw fs::filesystem_error(what, path, std::error_code(err, std::system_category()));
 }
 
 }  // namespace
@@ -414,35 +405,6 @@ fs::path CfgPathFor(const fs::path& img)
     // A chosen name ending in .CFG would otherwise be overwritten by its own description.
     if (ext == ".CFG") return cfg += ".CFG";
     return cfg.replace_extension(".CFG");
-}
-
-void WriteFileWhole(const fs::path& path, std::string_view bytes)
-{
-    static std::atomic<unsigned> serial{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = path;
-        temp += ".~" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100)) Fail("cannot create file", path, errno);
-    }
-    const auto abandon = [&](const char* what, int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(what, path, err);
-    };
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) abandon("cannot write file", n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) abandon("cannot write file", errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) abandon("cannot write file", errno);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) abandon("cannot replace file", errno);
 }
 
 void WriteExportFiles(const fs::path& img, const std::vector<std::uint8_t>& bytes, const TExportRec& rec,

@@ -5,6 +5,7 @@
 
 #include "GridData.h"
 #include "uExportRec.h"
+#include "uFileIO.h"
 #include "uHexText.h"
 #include "uSC61860.h"
 
@@ -95,9 +96,6 @@ std::string ToLatin1(std::string_view utf8);
 std::string FormatExportName(std::string_view pc, const std::tm& time);
 // The CFG file beside an IMG file: the extension replaced by ".CFG", or ".CFG" appended.
 std::filesystem::path CfgPathFor(const std::filesystem::path& img);
-// Writes the whole file or nothing: a temporary file in the same folder renamed into place. Throws
-// std::filesystem::filesystem_error with the system's message and the path.
-void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes);
 // The IMG file first, then its CFG file.
 void WriteExportFiles(const std::filesystem::path& img, const std::vector<std::uint8_t>& bytes,
                       const TExportRec& rec, std::uint16_t locate);

@@ -1,14 +1,9 @@
 #include "uSettings.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#endif
-
+#include "uFileIO.h"
 #include "uHexText.h"
 #include "uSC61860.h"
 
@@ -200,58 +195,23 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& executable)
 
 TIniFile ReadIniFile(const std::filesystem::path& fileName)
 {
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (f == nullptr) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return {};
-        ThrowFileError("cannot open settings file", fileName, err);
-    }
+    bool truncated = false;
     std::string text;
-    char buf[4096];
-    std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-    if (std::ferror(f)) {
-        const int err = errno;
-        std::fclose(f);
-        ThrowFileError("cannot read settings file", fileName, err != 0 ? err : EIO);
+    try {
+        text = ReadFileBounded(fileName, kMaxSettingsFileSize, &truncated);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // A missing file reads as empty.
+        if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory) return {};
+        throw;
     }
-    std::fclose(f);
+    // Reading part of it and writing that back would lose the rest.
+    if (truncated) ThrowFileError("settings file too large", fileName, EFBIG);
     return TIniFile::Parse(text);
 }
 
 void SaveIniFile(const TIniFile& ini, const std::filesystem::path& fileName)
 {
-    const std::string text = ini.Text();
-    std::random_device rd;
-    std::filesystem::path tmp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < 8 && f == nullptr; ++attempt) {
-        tmp = fileName;
-        tmp += ".tmp" + IntToHex(rd(), 8);
-        // "x": never reuse a file somebody else made under the same name.
-        f = std::fopen(tmp.c_str(), "wbx");
-        if (f == nullptr && errno != EEXIST) break;
-    }
-    if (f == nullptr) ThrowFileError("cannot write settings file", fileName, errno);
-
-    int err = 0;
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) err = errno;
-#if defined(__unix__) || defined(__APPLE__)
-    if (err == 0 && ::fsync(::fileno(f)) != 0) err = errno;
-#endif
-    if (std::fclose(f) != 0 && err == 0) err = errno;
-    if (err != 0) {
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        ThrowFileError("cannot write settings file", fileName, err);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, fileName, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        throw std::filesystem::filesystem_error("cannot replace settings file", fileName, ec);
-    }
+    WriteFileWhole(fileName, ini.Text(), "cannot write settings file");
 }
 
 namespace {

@@ -65,6 +65,9 @@ TIniFile ReadIniFile(const std::filesystem::path& fileName);
 // std::filesystem::filesystem_error with the system's message; the old file stays as it was.
 void SaveIniFile(const TIniFile& ini, const std::filesystem::path& fileName);
 
+// Far beyond any hand-written settings file; a larger file is refused rather than read in part.
+inline constexpr std::size_t kMaxSettingsFileSize = 16u << 20;
+
 inline constexpr std::string_view kDefaultRomFileName = "pc1245mem.bin";
 
 struct TSettingsValues {

@@ -1,0 +1,111 @@
+#include "uFileIO.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const fs::path& file, int error)
+{
+    throw fs::filesystem_error(what, file, std::error_code(error, std::system_category()));
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closing reports late write errors (a full disk on network file systems, for instance).
+    int release()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string ReadFileBounded(const fs::path& path, std::size_t limit, bool* truncated)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("cannot open file", path, errno);
+    FileHandle file(fd);
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) Fail("cannot read file", path, errno);
+    if (S_ISDIR(info.st_mode)) Fail("cannot read file", path, EISDIR);
+
+    std::string bytes;
+    char chunk[65536];
+    bool more = false;
+    for (;;) {
+        // One byte past the limit tells whether the file held more.
+        const std::size_t want = std::min(sizeof chunk, limit - bytes.size() + 1);
+        const ssize_t got = ::read(fd, chunk, want);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Fail("cannot read file", path, errno);
+        }
+        if (got == 0) break;
+        const std::size_t room = limit - bytes.size();
+        if (static_cast<std::size_t>(got) > room) {
+            bytes.append(chunk, room);
+            more = true;
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (truncated) *truncated = more;
+    return bytes;
+}
+
+void WriteFileWhole(const fs::path& path, std::string_view bytes, const char* what)
+{
+    // Renaming over a directory fails anyway, but only after a stray temporary has been written there.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) Fail(what, path, EISDIR);
+
+    static std::atomic<unsigned> serial{0};
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        // Same folder as the target, so that the final rename stays within one file system.
+        temporary = path;
+        temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) Fail(what, path, errno);
+    }
+    FileHandle file(fd);
+
+    auto abandon = [&](int error) {
+        if (file.get() >= 0) file.release();
+        ::unlink(temporary.c_str());
+        Fail(what, path, error);
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) abandon(put < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) abandon(errno);
+    if (file.release() != 0) abandon(errno);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) abandon(errno);
+}

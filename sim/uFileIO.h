@@ -1,0 +1,18 @@
+// Whole-file reading and writing for every file the program touches: memory images, the settings
+// file and the export files. Failures throw std::filesystem::filesystem_error with the system's
+// message and the path.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Reads at most limit bytes: the file may be huge or endless (a device, a pipe). truncated, when
+// given, tells whether the file held more. A directory is an error.
+std::string ReadFileBounded(const std::filesystem::path& path, std::size_t limit, bool* truncated = nullptr);
+
+// Writes the whole file or nothing: a temporary file in the same folder is written, synced and renamed
+// into place, so a failure (a full disk, a missing folder) leaves any earlier file as it was and no
+// temporary behind. what starts the error message.
+void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, const char* what = "cannot write file");
