@@ -667,10 +667,10 @@ void TAltComboGrid::OnFocusChanged(QWidget* old, QWidget* now)
 {
     const bool wasIn = Owns(old), isIn = Owns(now);
     if (wasIn == isIn) return;
-    // No widget at all takes the focus when the window is deactivated, closed or destroyed: the
-    // edit goes on when the window comes back, and a closing window's handlers are not called.
-    if (wasIn && !now) {
-        UpdateCell(FData.Col(), FData.Row());
+    // A window that is closing or being destroyed hides first: its handlers, whose owner may be
+    // half gone, hear nothing more. A mere deactivation ends the edit like any other leaving.
+    if (wasIn && !now && window()->testAttribute(Qt::WA_WState_Hidden)) {
+        DropEditor();
         return;
     }
     UpdateCell(FData.Col(), FData.Row());

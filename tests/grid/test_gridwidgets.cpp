@@ -142,6 +142,7 @@ TEST(GridEditing, TypingReportsEveryChangeAndOnceMoreWhenTheCellIsLeft)
         {"Tab", [](TWindow&) { Press(Qt::Key_Tab); }},
         {"click on another cell", [](TWindow& w) { ClickCell(*w.Grid, 5, 2); }},
         {"focus leaves the grid", [](TWindow& w) { w.Other->setFocus(); }},
+        {"window deactivated", [](TWindow&) { QApplication::setActiveWindow(nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -155,6 +156,16 @@ TEST(GridEditing, TypingReportsEveryChangeAndOnceMoreWhenTheCellIsLeft)
         EXPECT_EQ(w->Grid->InplaceEditor(), nullptr);
         EXPECT_EQ(w->Grid->Data().Cell(3, 1), "LIA");
     }
+}
+
+// The window's owner is already tearing down when a closing window hides its grid.
+TEST(GridEditing, ClosingWindowDropsTheEditWithoutReport)
+{
+    auto w = Worksheet();
+    Type("LIA");
+    w->Window.close();
+    EXPECT_EQ(w->Seen, (Reports{"L", "LI", "LIA"}));
+    EXPECT_EQ(w->Grid->InplaceEditor(), nullptr);
 }
 
 TEST(GridEditing, TypedCharacterReplacesTextAndF2KeepsIt)
