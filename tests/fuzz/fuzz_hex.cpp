@@ -1,11 +1,13 @@
 // Hexadecimal text helpers: every box and cell of the program reads and writes through them.
 #include "FuzzCheck.h"
 #include "uHexText.h"
+#include "uWorksheet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,35 @@ void CheckEditCommit(FuzzedDataProvider& in)
     }
 }
 
+// Export texts: every byte of a Latin-1 text survives its UTF-8 form, anything else shrinks or stays.
+void CheckLatin1(std::string_view bytes)
+{
+    std::string utf8;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) utf8 += static_cast<char>(c);
+        else utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    FUZZ_CHECK(ToLatin1(utf8) == bytes);
+    FUZZ_CHECK(ToLatin1(bytes).size() <= bytes.size());
+}
+
+void CheckExportName(FuzzedDataProvider& in)
+{
+    const std::string pc = in.ConsumeRandomLengthString(16);
+    // The clock gives calendar values only; the stamp is then always fourteen digits.
+    std::tm t{};
+    t.tm_year = in.ConsumeIntegralInRange<int>(1000 - 1900, 9999 - 1900);
+    t.tm_mon = in.ConsumeIntegralInRange<int>(0, 11);
+    t.tm_mday = in.ConsumeIntegralInRange<int>(1, 31);
+    t.tm_hour = in.ConsumeIntegralInRange<int>(0, 23);
+    t.tm_min = in.ConsumeIntegralInRange<int>(0, 59);
+    t.tm_sec = in.ConsumeIntegralInRange<int>(0, 60);
+    const std::string name = FormatExportName(pc, t);
+    FUZZ_CHECK(name.rfind("PC" + pc + "_", 0) == 0);
+    FUZZ_CHECK(name.size() == pc.size() + 21 && name.compare(name.size() - 4, 4, ".IMG") == 0);
+    for (std::size_t i = pc.size() + 3; i < name.size() - 4; ++i) FUZZ_CHECK(name[i] >= '0' && name[i] <= '9');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -102,12 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckHexToIntDef(whole, -1);
     CheckTrim(whole);
     CheckUpper(whole);
+    CheckLatin1(whole);
 
     FuzzedDataProvider in(data, size);
     const std::int32_t def = in.ConsumeIntegral<std::int32_t>();
     const std::uint32_t v = in.ConsumeIntegral<std::uint32_t>();
     const int digits = in.ConsumeIntegralInRange<int>(0, 12);
     CheckIntToHex(v, digits);
+    CheckExportName(in);
     while (in.remaining_bytes() > 0) {
         const std::string piece = in.ConsumeRandomLengthString(24);
         CheckHexToIntDef(piece, def);

@@ -4,6 +4,7 @@
 #include "uHexText.h"
 #include "uSC61860.h"
 #include "uSettings.h"
+#include "uWorksheet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -162,6 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.Text() == written);
     const TSettingsValues second = ReadSettings(again, machine);
     FUZZ_CHECK(SameValues(first, second));
+
+    // The CFG description keeps one line per key whatever the texts hold.
+    const TExportRec& rec = first.ExportRec;
+    const std::string cfg = MakeCfgText(rec, machine.RamStart, size);
+    std::size_t lines = 0;
+    for (std::size_t at = cfg.find("\r\n"); at != std::string::npos; at = cfg.find("\r\n", at + 2)) ++lines;
+    const std::size_t emptyTexts = rec.pc.empty() + rec._type.empty() + rec._typew.empty();
+    FUZZ_CHECK(lines == 12 - emptyTexts);
+    FUZZ_CHECK(cfg.rfind("name=\r\n", 0) == 0 && cfg.size() >= 2 && cfg.compare(cfg.size() - 2, 2, "\r\n") == 0);
 
     // The integer reader on every line of the input and on a few slices of it.
     std::size_t pos = 0;

@@ -30,7 +30,13 @@ public:
         FocusCol = col;
         FocusRow = row;
     }
-    std::optional<std::filesystem::path> AskExportFileName(const std::string&) override { return std::nullopt; }
+    int ExportAsked = 0;
+    std::optional<std::filesystem::path> AskExportFileName(const std::string& proposed) override
+    {
+        FUZZ_CHECK(proposed.rfind("PC", 0) == 0);
+        ++ExportAsked;
+        return std::nullopt;
+    }
     void UpdateRegisterView() override {}
     void UpdateMemoryView() override {}
 };
@@ -203,7 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 11: {
             const std::vector<std::uint8_t> before(machine.Mem.begin(), machine.Mem.end());
             const bool invalid = AnyInvalid(g);
-            ws.StoreProgram(false);
+            const int asked = host.ExportAsked;
+            // Export stores the same way; the host cancels its dialog, so no file is written.
+            const bool exportToo = in.ConsumeBool();
+            if (exportToo) ws.ExportRec.pc = in.ConsumeRandomLengthString(12);
+            ws.StoreProgram(exportToo);
+            FUZZ_CHECK(host.ExportAsked == (exportToo && !invalid ? asked + 1 : asked));
             FUZZ_CHECK(machine.PC == ws.LocateAddress);
             CheckMarker(g, ws.LocateAddress);
             if (invalid) {
