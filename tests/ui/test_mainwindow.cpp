@@ -67,6 +67,9 @@ void WhenModal(std::function<void(QWidget*)> act)
         if (!modal) return;
         timer->stop();
         timer->deleteLater();
+        // Focus moves only inside the active window.
+        QApplication::setActiveWindow(modal);
+        if (!QTest::qWaitForWindowActive(modal)) ADD_FAILURE() << "modal window never became active";
         act(modal);
     });
     timer->start();
@@ -264,6 +267,21 @@ TEST_F(MainWindow, UnwritableFolderGivesAMessageAndKeepsTheOldFile)
     EXPECT_EQ(ReadFile(settings), "[RAM]\r\nRamStart=0xC000\r\n");
 }
 
+TEST_F(MainWindow, SettingsFileThatCannotBeWrittenGivesAMessageAndAWorkingWindow)
+{
+    settings = dir / "no such folder" / "kelvane.env";
+    QString text;
+    AcceptMessageBox(&text);
+    Start();
+    EXPECT_TRUE(text.contains("No such file or directory")) << text.toStdString();
+    EXPECT_FALSE(fs::exists(settings.parent_path()));
+    // Initialize stopped after the failed write: the views were not refreshed, the OP code list is empty.
+    EXPECT_EQ(window->edPC->text(), "FFFF");
+    EXPECT_TRUE(Worksheet().GetCellKind(4).Items.empty());
+    QTest::mouseClick(window->btnExecute, Qt::LeftButton);
+    EXPECT_EQ(window->edR->text(), "5B");
+}
+
 TEST_F(MainWindow, RegisterBoxesCommitOnEnter)
 {
     Start();
@@ -379,8 +397,8 @@ TEST_F(MainWindow, PageButtonsStopAtBothEnds)
         QTest::mouseClick(c.button, Qt::LeftButton);
         EXPECT_EQ(window->MemoryAddress, c.to) << c.button->text().toStdString() << " from " << c.from;
         EXPECT_EQ(window->edAddress2->text().toStdString(), IntToHex(c.to, 4));
+        EXPECT_EQ(Cell(*window->cbgMemory, 0, 16), IntToHex(c.to + 0x78, 4));
     }
-    EXPECT_EQ(Cell(*window->cbgMemory, 0, 16), "FFF8");
 }
 
 TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
@@ -445,6 +463,7 @@ TEST_F(MainWindow, SavingIntoAMissingFolderShowsTheSystemMessage)
 
 int main(int argc, char** argv)
 {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
