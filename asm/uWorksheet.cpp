@@ -324,10 +324,14 @@ std::vector<std::uint8_t> TWorksheet::ProgramBytes() const
 
 void TWorksheet::StoreProgram(bool Export)
 {
-    // PC and the marker move even when the worksheet turns out to be invalid.
+    // PC and the marker move even when the worksheet turns out to be invalid; the register view then
+    // shows the new PC too, so that it never shows a value the machine no longer has.
     FMachine.PC = LocateAddress;
     ShowPCMarker(LocateAddress);
-    if (!CheckMachineCode()) return;
+    if (!CheckMachineCode()) {
+        FHost.UpdateRegisterView();
+        return;
+    }
 
     const std::vector<std::uint8_t> bytes = ProgramBytes();
     for (std::size_t i = 0; i < bytes.size(); ++i)

@@ -90,7 +90,8 @@ TEST_F(WorksheetTest, InvalidLineStopsStoreAfterMovingThePC)
     EXPECT_EQ(Machine->PC, 0xC100);
     EXPECT_EQ(Cell(colMarker, 1), kPCMarker);
     EXPECT_EQ(Machine->Mem[0xC100], 0);
-    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"invalid", "focus 4,2"}));
+    // The register view follows the moved PC; memory stays as it was.
+    EXPECT_EQ(Host.Calls, (std::vector<std::string>{"invalid", "focus 4,2", "registers"}));
 }
 
 TEST_F(WorksheetTest, StoreKeepsOnlyBytesInsideTheWritableWindows)
