@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -38,12 +39,25 @@ void FillWorksheet(TfrmMain& window, int lines)
     window.Worksheet.StoreProgram(false);
 }
 
+// Counts the paint events of every widget, to show that a click's repaint is part of the figure.
+class TPaintCounter : public QObject {
+public:
+    long Paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
 void BM_ExecuteClick(benchmark::State& state)
 {
     TfrmMain window(SettingsFile());
     window.show();
-    QApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("the window was never shown");
     FillWorksheet(window, static_cast<int>(state.range(0)));
+    TPaintCounter counter;
+    qApp->installEventFilter(&counter);
     int executed = 0;
     for (auto _ : state) {
         window.btnExecuteClick();
@@ -52,8 +66,12 @@ void BM_ExecuteClick(benchmark::State& state)
             Machine->PC = window.LocateAddress();
             executed = 0;
         }
-        QApplication::processEvents();  // the repaint that the click asks for
+        // The repaint that the click asks for: the marker, the register boxes, the memory page.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
     }
+    qApp->removeEventFilter(&counter);
+    state.counters["paints_per_click"] = static_cast<double>(counter.Paints) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ExecuteClick)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
