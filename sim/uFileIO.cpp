@@ -44,13 +44,17 @@ private:
 
 std::string ReadFileBounded(const fs::path& path, std::size_t limit, bool* truncated)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a named pipe with no writer would otherwise hang the program here.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) Fail("cannot open file", path, errno);
     FileHandle file(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) Fail("cannot read file", path, errno);
     if (S_ISDIR(info.st_mode)) Fail("cannot read file", path, EISDIR);
+    // A pipe gives what it holds now; everything else is read normally.
+    const bool pipe = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+    if (!pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     std::string bytes;
     char chunk[65536];
@@ -61,6 +65,7 @@ std::string ReadFileBounded(const fs::path& path, std::size_t limit, bool* trunc
         const ssize_t got = ::read(fd, chunk, want);
         if (got < 0) {
             if (errno == EINTR) continue;
+            if (pipe && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
             Fail("cannot read file", path, errno);
         }
         if (got == 0) break;

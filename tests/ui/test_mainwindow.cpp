@@ -18,6 +18,8 @@
 #include <functional>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "AltCmbGrid.h"
 #include "frmuLoad.h"
 #include "frmuMain.h"
@@ -280,6 +282,26 @@ TEST_F(MainWindow, SettingsFileThatCannotBeWrittenGivesAMessageAndAWorkingWindow
     EXPECT_TRUE(Worksheet().GetCellKind(4).Items.empty());
     QTest::mouseClick(window->btnExecute, Qt::LeftButton);
     EXPECT_EQ(window->edR->text(), "5B");
+}
+
+TEST_F(MainWindow, RomImageThatCannotBeReadGivesAMessageAndSkipsTheRest)
+{
+    fs::create_directories(dir / "pc1245mem.bin");  // a folder under the ROM image's name
+    QString text;
+    AcceptMessageBox(&text);
+    Start();
+    EXPECT_TRUE(text.contains("Is a directory")) << text.toStdString();
+    EXPECT_FALSE(fs::exists(settings));  // the write-back comes after the ROM image
+    EXPECT_EQ(window->edAddress->text(), "C100");
+    EXPECT_EQ(window->LocateAddress(), 0);
+}
+
+TEST_F(MainWindow, RomImageFromANamedPipeWithoutWriterDoesNotHang)
+{
+    ASSERT_EQ(::mkfifo((dir / "pc1245mem.bin").c_str(), 0600), 0);
+    Start();
+    EXPECT_EQ(window->LocateAddress(), 0xC100);
+    EXPECT_EQ(Machine->Mem[0], 0);
 }
 
 TEST_F(MainWindow, RegisterBoxesCommitOnEnter)

@@ -337,6 +337,15 @@ TEST_F(SettingsFolder, DirectoryInPlaceOfTheFile)
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"kelvane.env"});
 }
 
+TEST_F(SettingsFolder, HugeFileIsRefusedRatherThanReadInPart)
+{
+    // Reading only the first part and writing it back would lose the rest.
+    const std::string huge = "[ROM]\r\nFileName=x\r\n" + std::string(kMaxSettingsFileSize, ';');
+    WriteBytes(File, huge);
+    EXPECT_THROW(ReadIniFile(File), fs::filesystem_error);
+    EXPECT_EQ(fs::file_size(File), huge.size());
+}
+
 TEST_F(SettingsFolder, SavedFileReadsBackUnchanged)
 {
     const TRoundTrip first = Initialize("[Tools]\nflag\n[ROM]\nFileName= my rom.bin\n");
