@@ -22,6 +22,7 @@
 #include "frmuLoad.h"
 #include "frmuSave.h"
 #include "uClipboard.h"
+#include "uEditBox.h"
 #include "uMemoryPage.h"
 #include "uRegisters.h"
 #include "uSC61860Const.h"
@@ -33,18 +34,6 @@ const QString kCaption = QStringLiteral("Kelvane");
 const QString kVersion = QStringLiteral("ver 0.98");
 
 QString Hex(std::uint32_t value, int digits) { return QString::fromStdString(IntToHex(value, digits)); }
-
-// Boxes of the main window turn typed letters into capitals.
-void UpperCaseTyping(QLineEdit* box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text) return;
-        const int cursor = box->cursorPosition();
-        box->setText(upper);
-        box->setCursorPosition(cursor);
-    });
-}
 
 // A page of the tab area whose children are placed by hand, with the internal RAM grid anchored to
 // its right edge.
@@ -558,18 +547,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box) return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut) {
-        // Leaving the box commits it; the window losing activation or a popup menu does not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) ed_Exit(box);
+    if (event->type() == QEvent::FocusOut && LeavesBox(static_cast<QFocusEvent*>(event))) {
+        ed_Exit(box);
     } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Shift is not looked at: Shift+Tab moves forward too.
-        const bool forward = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
-                             key == Qt::Key_Enter || key == Qt::Key_Down;
-        if (forward || key == Qt::Key_Up) {
+        // The box is committed at once; moving the focus commits it a second time, to no effect.
+        const TFocusMove move = FocusMoveFor(static_cast<QKeyEvent*>(event));
+        if (move != TFocusMove::None) {
             ed_Exit(box);
-            focusNextPrevChild(forward);
+            focusNextPrevChild(move == TFocusMove::Next);
             return true;
         }
     }

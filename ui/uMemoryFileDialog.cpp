@@ -1,0 +1,135 @@
+#include "uMemoryFileDialog.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "uEditBox.h"
+#include "uHexText.h"
+#include "uTheme.h"
+
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const QString& text, int x, int y, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const QString& text, int x, int y, int w, int h)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setGeometry(x, y, w, h);
+    // No default button: Enter never presses one.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TMemoryFileDialog::TMemoryFileDialog(const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(caption);
+    setFont(UiFont(9));
+    setFixedSize(438, 128);
+
+    edFilename = new QLineEdit(this);
+    edFilename->setGeometry(92, 48, 297, 23);
+    edFilename->setPlaceholderText(QStringLiteral("Enter or select a filename."));
+    edFilename->installEventFilter(this);
+    AddLabel(this, QStringLiteral("&Filename:"), 16, 51, edFilename);
+    btnRef = AddButton(this, QStringLiteral("\u2026"), 393, 48, 23, 23);
+    btnOK = AddButton(this, QStringLiteral("OK"), 266, 90, 75, 25);
+    btnCancel = AddButton(this, QStringLiteral("Cancel"), 347, 90, 75, 25);
+
+    connect(btnRef, &QPushButton::clicked, this, &TMemoryFileDialog::btnRefClick);
+    connect(btnOK, &QPushButton::clicked, this, &TMemoryFileDialog::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QLineEdit* TMemoryFileDialog::AddAddressBox(const QString& label, int labelX, int boxX, const QString& designText)
+{
+    auto* box = new QLineEdit(designText, this);
+    box->setGeometry(boxX, 10, 41, 23);
+    box->setMaxLength(4);
+    UpperCaseTyping(box);
+    box->installEventFilter(this);
+    AddLabel(this, label, labelX, 13, box);
+    return box;
+}
+
+void TMemoryFileDialog::SetFileName(const QString& value)
+{
+    FFileName = value;
+    edFilename->setText(value);
+}
+
+void TMemoryFileDialog::FormShow()
+{
+    const QRect r = edFilename->geometry();
+    btnRef->setGeometry(r.right() + 1 + 4, r.top(), r.height(), r.height());
+}
+
+void TMemoryFileDialog::ed_Exit(QLineEdit* box)
+{
+    if (box == edFilename) SetFileName(QString::fromStdString(TrimText(edFilename->text().toStdString())));
+    else AddressExit(box);
+}
+
+bool TMemoryFileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == nullptr) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const TFocusMove move = FocusMoveFor(static_cast<QKeyEvent*>(event));
+        if (move == TFocusMove::None) return false;
+        focusNextPrevChild(move == TFocusMove::Next);
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && LeavesBox(static_cast<QFocusEvent*>(event))) ed_Exit(box);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMemoryFileDialog::showEvent(QShowEvent* event)
+{
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TMemoryFileDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the dialog and Enter presses no button; only the close box cancels.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TMemoryFileDialog::btnRefClick()
+{
+    const QString chosen = RunFileDialog ? RunFileDialog() : QString();
+    if (!chosen.isEmpty()) SetFileName(chosen);
+}
+
+void TMemoryFileDialog::btnOKClick()
+{
+    // The box being edited counts as left, however OK was pressed.
+    if (auto* box = qobject_cast<QLineEdit*>(focusWidget())) ed_Exit(box);
+    btnOK->setFocus(Qt::OtherFocusReason);
+    if (CanAccept()) accept();
+}

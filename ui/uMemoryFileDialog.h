@@ -1,0 +1,49 @@
+// What the load and save dialogs share: the file-name row, OK and Cancel, the keyboard rules of
+// their boxes, and the name that reaches the main window only after OK.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+class TMemoryFileDialog : public QDialog {
+    Q_OBJECT
+public:
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString& value);
+
+    // Runs the file dialog and gives the chosen path, or an empty text when none was chosen.
+    std::function<QString()> RunFileDialog;
+
+    QLineEdit* edFilename;
+    QPushButton* btnRef;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+protected:
+    TMemoryFileDialog(const QString& caption, QWidget* parent);
+
+    // An address box at the top row of the dialog, with its label; watched like every box.
+    QLineEdit* AddAddressBox(const QString& label, int labelX, int boxX, const QString& designText);
+    // Leaving an address box; the file-name box is handled here.
+    virtual void AddressExit(QLineEdit* box) = 0;
+    // Whether OK may close the dialog now, after the box being edited was taken.
+    virtual bool CanAccept() { return true; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void ed_Exit(QLineEdit* box);
+    void btnRefClick();
+    void btnOKClick();
+
+    QString FFileName;
+    bool FShown = false;
+};
