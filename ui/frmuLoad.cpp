@@ -1,7 +1,6 @@
 #include "frmuLoad.h"
 
 #include <QAbstractEventDispatcher>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,17 +17,7 @@ TfrmLoad::TfrmLoad(QWidget* parent) : TMemoryFileDialog(QStringLiteral("Load fro
     setTabOrder(btnOK, btnCancel);
     edAddress->setFocus();
 
-    odMemory = new QFileDialog(this);
-    odMemory->setAcceptMode(QFileDialog::AcceptOpen);
-    odMemory->setFileMode(QFileDialog::ExistingFile);
-    odMemory->setDefaultSuffix(QStringLiteral("bin"));
-    odMemory->setNameFilters({QStringLiteral("Binary file (*.bin *.img)"), QStringLiteral("Hex file (*.hex)"),
-                              QStringLiteral("All files (*)")});
-    RunFileDialog = [this]() -> QString {
-        odMemory->selectFile(QString());
-        if (odMemory->exec() != QDialog::Accepted) return {};
-        return odMemory->selectedFiles().value(0);
-    };
+    odMemory = AddFileDialog(false);
 
     // The file may come or go while the dialog waits, so the test runs whenever the event loop idles.
     connect(edFilename, &QLineEdit::textChanged, this, &TfrmLoad::UpdateOKButton);

@@ -1,6 +1,5 @@
 #include "frmuSave.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -23,17 +22,7 @@ TfrmSave::TfrmSave(QWidget* parent) : TMemoryFileDialog(QStringLiteral("Save to 
     setTabOrder(btnCancel, btnRef);
     edStart->setFocus();
 
-    sdMemory = new QFileDialog(this);
-    sdMemory->setAcceptMode(QFileDialog::AcceptSave);
-    sdMemory->setFileMode(QFileDialog::AnyFile);
-    sdMemory->setDefaultSuffix(QStringLiteral("bin"));
-    sdMemory->setNameFilters({QStringLiteral("Binary file (*.bin *.img)"), QStringLiteral("Hex file (*.hex)"),
-                              QStringLiteral("All files (*)")});
-    RunFileDialog = [this]() -> QString {
-        sdMemory->selectFile(QString());
-        if (sdMemory->exec() != QDialog::Accepted) return {};
-        return sdMemory->selectedFiles().value(0);
-    };
+    sdMemory = AddFileDialog(true);
 
     UpdateByteCount();
 }

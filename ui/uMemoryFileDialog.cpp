@@ -1,5 +1,6 @@
 #include "uMemoryFileDialog.h"
 
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -63,6 +64,24 @@ QLineEdit* TMemoryFileDialog::AddAddressBox(const QString& label, int labelX, in
     box->installEventFilter(this);
     AddLabel(this, label, labelX, 13, box);
     return box;
+}
+
+QFileDialog* TMemoryFileDialog::AddFileDialog(bool save)
+{
+    auto* dialog = new QFileDialog(this);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("bin"));
+    // The type chosen changes nothing: every file holds raw bytes.
+    dialog->setNameFilters({QStringLiteral("Binary file (*.bin *.img)"), QStringLiteral("Hex file (*.hex)"),
+                            QStringLiteral("All files (*)")});
+    RunFileDialog = [dialog]() -> QString {
+        // The dialog does not start from the name already in the box.
+        dialog->selectFile(QString());
+        if (dialog->exec() != QDialog::Accepted) return {};
+        return dialog->selectedFiles().value(0);
+    };
+    return dialog;
 }
 
 void TMemoryFileDialog::SetFileName(const QString& value)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +30,8 @@ protected:
 
     // An address box at the top row of the dialog, with its label; watched like every box.
     QLineEdit* AddAddressBox(const QString& label, int labelX, int boxX, const QString& designText);
+    // The file dialog behind "…", for saving or for opening an existing file; RunFileDialog runs it.
+    QFileDialog* AddFileDialog(bool save);
     // Leaving an address box; the file-name box is handled here.
     virtual void AddressExit(QLineEdit* box) = 0;
     // Whether OK may close the dialog now, after the box being edited was taken.
