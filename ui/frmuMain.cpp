@@ -106,9 +106,14 @@ TfrmMain::TfrmMain(std::filesystem::path settingsFile, QWidget* parent)
         connect(grid, &TAltComboGrid::keyReleased, this, [this, grid](int key) { cbg_KeyUp(grid, key); });
 }
 
-// The behaviour objects go in the reverse order of their making.
+// The behaviour objects go in the reverse order of their making. The grids outlive this body (Qt
+// deletes children last), so they stop calling into the window first.
 TfrmMain::~TfrmMain()
 {
+    for (TAltComboGrid* grid : {cbgAssembler, cbgInternalRAM, cbgMemory}) {
+        grid->OnSetEditText = nullptr;
+        grid->OnKeyDown = nullptr;
+    }
     CGM3.reset();
     CGM2.reset();
     CGM.reset();
