@@ -186,7 +186,9 @@ TEST_F(Soak, RandomUserEventsKeepTheInvariants)
             window->pcMemory->setCurrentIndex(pick(2));
         }
         ASSERT_NO_FATAL_FAILURE(CheckWorksheet());
-        if (refreshed && !QApplication::activeModalWidget()) ASSERT_NO_FATAL_FAILURE(CheckViews());
+        if (refreshed && !QApplication::activeModalWidget()) {
+            ASSERT_NO_FATAL_FAILURE(CheckViews());
+        }
         // "Close" can be pressed from the keyboard too; the user opens the window again. A closed
         // dialog may leave no window active; the user clicks back into the window.
         if (!window->isVisible()) window->show();
