@@ -1,6 +1,5 @@
 #include "uFileIO.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -61,7 +60,8 @@ std::string ReadFileBounded(const fs::path& path, std::size_t limit, bool* trunc
     bool more = false;
     for (;;) {
         // One byte past the limit tells whether the file held more.
-        const std::size_t want = std::min(sizeof chunk, limit - bytes.size() + 1);
+        const std::size_t left = limit - bytes.size();
+        const std::size_t want = left < sizeof chunk ? left + 1 : sizeof chunk;
         const ssize_t got = ::read(fd, chunk, want);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -69,9 +69,8 @@ std::string ReadFileBounded(const fs::path& path, std::size_t limit, bool* trunc
             Fail("cannot read file", path, errno);
         }
         if (got == 0) break;
-        const std::size_t room = limit - bytes.size();
-        if (static_cast<std::size_t>(got) > room) {
-            bytes.append(chunk, room);
+        if (static_cast<std::size_t>(got) > left) {
+            bytes.append(chunk, left);
             more = true;
             break;
         }

@@ -56,6 +56,9 @@ TEST_F(FileIO, FileThatGrewIsReadOnlyUpToTheLimit)
     EXPECT_TRUE(truncated);
     EXPECT_EQ(ReadFileBounded(file, 100000, &truncated).size(), 100000u);
     EXPECT_FALSE(truncated);
+    // The largest limit means no limit; it must not wrap the one-byte look-ahead to a zero-byte read.
+    EXPECT_EQ(ReadFileBounded(file, SIZE_MAX, &truncated).size(), 100000u);
+    EXPECT_FALSE(truncated);
 }
 
 TEST_F(FileIO, WriteFailuresLeaveTheOldFileAndNoTemporary)
