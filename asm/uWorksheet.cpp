@@ -2,9 +2,7 @@
 
 #include "uSC61860Const.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +66,9 @@ std::uint32_t LineLength(int opcode, int c)
 }
 
 bool IsTableIndex(std::int64_t o) { return o >= 0 && o < kOpcodeCount; }
+
+// A CASE1 operand's first byte is its case count; an unreadable one counts as 2.
+int CaseCountOf(const std::string& operand) { return HexToIntDef(std::string_view(operand).substr(0, 2), 2); }
 
 std::string DefaultOperand(int opcode, int bytes, int caseCount)
 {
@@ -205,7 +206,7 @@ int TWorksheet::PrecedingCaseCount(int ARow) const
 {
     for (int r = std::min(ARow, FGrid.RowCount()) - 1; r >= FGrid.FixedRows(); --r)
         if (FGrid.RowObjects(r) == kOpCASE1)
-            return HexToIntDef(std::string_view(FGrid.Cell(colOperand, r)).substr(0, 2), 2);
+            return CaseCountOf(FGrid.Cell(colOperand, r));
     return 2;
 }
 
@@ -268,7 +269,7 @@ void TWorksheet::AssignAddresses()
         if (!IsTableIndex(o) || mcode.empty() || IsInvalid(mcode)) continue;
         FGrid.SetCell(colAddress, r, IntToHex(a, 4));
         const int op = static_cast<int>(o);
-        if (op == kOpCASE1) c = HexToIntDef(std::string_view(FGrid.Cell(colOperand, r)).substr(0, 2), 2);
+        if (op == kOpCASE1) c = CaseCountOf(FGrid.Cell(colOperand, r));
         a = (a + LineLength(op, c)) & 0xFFFF;
     }
 }

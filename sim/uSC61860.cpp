@@ -39,7 +39,7 @@ void Step(TSC61860& s, std::uint16_t start) {
     using IramCell::YL;
 
     if (start != 0) s.PC = start;
-    const std::uint8_t op = s.Mem[s.PC];
+    const std::uint8_t op = FetchByte(s);
     switch (op) {
     // Data transfer
     case 0x00: LoadImmediate(s, I); break;                   // LII
