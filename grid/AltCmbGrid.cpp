@@ -18,11 +18,14 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 constexpr int kDefaultColWidth = 64;
 constexpr int kComboRows = 10;
+// A column without a length limit takes any text; Qt's editors stop at 32767 characters by default.
+constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
 
 Qt::Alignment EditorAlignment(TCellAlignments set)
 {
@@ -713,7 +716,7 @@ QLineEdit* TAltComboGrid::PrepareLineEdit(const TCellKind& kind)
         FLineEdit->installEventFilter(this);
         connect(FLineEdit, &QLineEdit::textEdited, this, &TAltComboGrid::OnEditorEdited);
     }
-    FLineEdit->setMaxLength(kind.MaxLength > 0 ? kind.MaxLength : 32767);
+    FLineEdit->setMaxLength(kind.MaxLength > 0 ? kind.MaxLength : kNoLengthLimit);
     FLineEdit->setAlignment(EditorAlignment(kind.CellAlignment));
     FLineEdit->setFrame(ShowInplaceEditorBorder);
     FLineEdit->setInputMethodHints(kind.ImeMode == 1 ? Qt::ImhPreferLatin : Qt::ImhNone);
@@ -731,6 +734,7 @@ QComboBox* TAltComboGrid::PrepareCombo(const TCellKind& kind, int col)
         FCombo->setInsertPolicy(QComboBox::NoInsert);
         FCombo->setContextMenuPolicy(Qt::NoContextMenu);
         FCombo->setMaxVisibleItems(kComboRows);
+        FCombo->lineEdit()->setMaxLength(kNoLengthLimit);
         FCombo->installEventFilter(this);
         FCombo->lineEdit()->installEventFilter(this);
         connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, &TAltComboGrid::OnEditorEdited);

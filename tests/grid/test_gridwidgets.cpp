@@ -235,6 +235,35 @@ TEST(GridEditing, ComboKeepsTypedTextExactly)
     }
 }
 
+// A long text pasted into a cell arrives whole unless the column sets a limit.
+TEST(GridEditing, PastedTextIsCutOnlyByTheColumnsOwnLimit)
+{
+    struct Case {
+        const char* Name;
+        int Col;
+        int MaxLength;
+        int WantLength;
+    };
+    const Case cases[] = {
+        {"edit column without limit", 6, 0, 40000},
+        {"combo column, which never has a limit", 4, 8, 40000},
+        {"edit column with a limit", 6, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto w = Worksheet(c.Col, 1);
+        w->Grid->GetCellKind(c.Col).MaxLength = c.MaxLength;
+        QGuiApplication::clipboard()->setText(QString(40000, QLatin1Char('d')));
+        Press(Qt::Key_F2);
+        ASSERT_NE(w->Grid->InplaceEditor(), nullptr);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        Press(Qt::Key_Return);
+        ASSERT_EQ(w->Seen.size(), 2u);
+        EXPECT_EQ(w->Seen.back().size(), static_cast<std::size_t>(c.WantLength));
+        EXPECT_EQ(w->Grid->Data().Cell(c.Col, 1).size(), static_cast<std::size_t>(c.WantLength));
+    }
+}
+
 TEST(GridEditing, ColumnWithoutInputNeverGetsAnEditor)
 {
     auto w = Worksheet(2, 1);  // "M code"
