@@ -302,3 +302,36 @@ TEST(WorksheetKeys, RowOperationsReachTheListenerAsOneShapeReport)
     EXPECT_EQ(counter.Shapes, 2);
     EXPECT_EQ(counter.Cells, 0);
 }
+
+TEST(GridData, KindsGrowOnDemandAndInitGridLeavesOneEmptyLine)
+{
+    TGridData grid(7, 10, 2, 1);
+    TCellKind fixed;
+    fixed.IsInput = false;
+    fixed.FixedAlignment = 18;
+    for (int col = 0; col < 7; ++col) grid.SetCellKind(col, col < 3 ? fixed : TCellKind{});
+
+    // Asking beyond the column count gives a default edit column and fills the gap with defaults.
+    const TCellKind far = grid.CellKind(10);
+    EXPECT_EQ(far, TCellKind{});
+    EXPECT_EQ(grid.CellKindCount(), 11);
+    EXPECT_EQ(grid.CellKind(8), TCellKind{});
+    EXPECT_EQ(grid.CellKind(1), fixed);
+
+    grid.SetRowObjects(0, 5);
+    EXPECT_EQ(grid.RowObjects(0), 0);
+
+    grid.SetCell(3, 0, "Label");
+    for (int row = 1; row < 10; ++row) {
+        for (int col = 0; col < 7; ++col) grid.SetCell(col, row, "x");
+        grid.SetRowObjects(row, row);
+    }
+    grid.SetCurrent(4, 8);
+    grid.InitGrid();
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(3, 0), "Label");
+    for (int col = 0; col < 7; ++col) EXPECT_EQ(grid.Cell(col, 1), "") << col;
+    EXPECT_EQ(grid.RowObjects(1), 0);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 4);
+}
