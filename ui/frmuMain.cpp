@@ -206,7 +206,8 @@ QWidget* TfrmMain::BuildMemoryPage()
     auto pageButton = [&](const char* text) {
         auto* button = new QPushButton(QString::fromLatin1(text), strip);
         button->setFixedSize(39, 24);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Out of the Tab order, but a click still takes the focus, so the cell or box left commits first.
+        button->setFocusPolicy(Qt::ClickFocus);
         return button;
     };
     btnM1k = pageButton("-1K");

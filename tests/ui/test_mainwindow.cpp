@@ -423,6 +423,29 @@ TEST_F(MainWindow, PageButtonsStopAtBothEnds)
     }
 }
 
+// A click on a page button leaves the cell or box being typed in, so what was typed counts first.
+TEST_F(MainWindow, PageButtonClickCommitsWhatWasTyped)
+{
+    Start();
+    window->pcMemory->setCurrentIndex(1);
+    EnterBox(window->edAddress2, "C000");
+    TAltComboGrid& grid = *window->cbgMemory;
+    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    grid.Data().SetCurrent(2, 1);
+    Type("5A");
+    QTest::mouseClick(window->btnP128, Qt::LeftButton);
+    EXPECT_EQ(Machine->Mem[0xC001], 0x5A);
+    EXPECT_EQ(window->MemoryAddress, 0xC080);
+
+    window->edAddress2->setFocus();
+    QTRY_VERIFY(window->edAddress2->hasFocus());
+    window->edAddress2->selectAll();
+    Type("D000");
+    QTest::mouseClick(window->btnM1k, Qt::LeftButton);
+    EXPECT_EQ(window->MemoryAddress, 0xCC00);
+    EXPECT_EQ(window->edAddress2->text(), "CC00");
+}
+
 TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
 {
     Start();
