@@ -49,7 +49,7 @@ int TextFlags(TCellAlignments set)
 }
 
 // Keys that move the current cell or change rows end the edit before anything else sees them.
-bool EndsEdit(int key, TShiftState shift)
+bool EndsEdit(int key, TShiftState shift, bool rowKeys)
 {
     switch (key) {
     case vk::Return:
@@ -59,8 +59,8 @@ bool EndsEdit(int key, TShiftState shift)
     case vk::Next:
     case vk::Tab: return true;
     case vk::Insert:
-    case vk::Delete: return (shift & ssShift) != 0;
-    case vk::Y: return (shift & ssCtrl) != 0;
+    case vk::Delete: return rowKeys && (shift & ssShift) != 0;
+    case vk::Y: return rowKeys && (shift & ssCtrl) != 0;
     default: return false;
     }
 }
@@ -523,7 +523,7 @@ bool TAltComboGrid::HandleKeyPress(QKeyEvent* e)
     const TMenuSource menuBefore = FKeyboardMenu;
     FKeyboardMenu = TMenuSource::None;
 
-    if (FEditor && EndsEdit(key, shift)) EndEdit(true);
+    if (FEditor && EndsEdit(key, shift, RowKeysEndEdit)) EndEdit(true);
     if (OnKeyDown) {
         OnKeyDown(key, shift);
         if (key == 0) return true;

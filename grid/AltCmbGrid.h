@@ -49,6 +49,9 @@ public:
 
     bool FocusCellDraw = true;
     bool ShowInplaceEditorBorder = false;
+    // Shift+Insert, Shift+Delete and Ctrl+Y end the edit before OnKeyDown sees them, for a key
+    // handler that inserts and deletes rows with them; off, they stay the editor's paste, cut and redo.
+    bool RowKeysEndEdit = true;
 
     // The open editor (QLineEdit or QComboBox) or nullptr.
     QWidget* InplaceEditor() const { return FEditor; }

@@ -184,6 +184,7 @@ QWidget* TfrmMain::BuildRegisterPage()
     cbgInternalRAM->SetColWidth(1, 64);
     cbgInternalRAM->SetDefaultRowHeight(22);
     cbgInternalRAM->SetAlwaysShowEditor(true);
+    cbgInternalRAM->RowKeysEndEdit = false;
     cbgInternalRAM->OnSetEditText = [this](int col, int row, const std::string& value) {
         cbgInternalRAMSetEditText(col, row, value);
     };
@@ -245,6 +246,7 @@ QWidget* TfrmMain::BuildMemoryPage()
     }
     cbgMemory->SetDefaultRowHeight(20);
     cbgMemory->SetAlwaysShowEditor(true);
+    cbgMemory->RowKeysEndEdit = false;
     cbgMemory->OnSetEditText = [this](int col, int row, const std::string& value) {
         cbgMemorySetEditText(col, row, value);
     };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -400,6 +401,24 @@ TEST_F(MainWindow, MemoryCellsWriteOnlyInsideTheWindows)
     Press(Qt::Key_Return);
     EXPECT_EQ(Machine->Mem[0x0000], 0x00);
     EXPECT_EQ(Cell(grid, 1, 1), "00");
+}
+
+// Only Enter belongs to the memory grid's key handler; Shift+Insert is the editor's paste.
+TEST_F(MainWindow, PasteIntoAMemoryCellEditsItWithoutCommitting)
+{
+    Start();
+    window->pcMemory->setCurrentIndex(1);
+    EnterBox(window->edAddress2, "C000");
+    TAltComboGrid& grid = *window->cbgMemory;
+    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    grid.Data().SetCurrent(1, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("A"));
+    Type("5");
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Machine->Mem[0xC000], 0x00);
+    EXPECT_EQ(Cell(grid, 1, 1), "5A");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Machine->Mem[0xC000], 0x5A);
 }
 
 TEST_F(MainWindow, PageButtonsStopAtBothEnds)
