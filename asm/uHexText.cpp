@@ -21,13 +21,15 @@ std::int32_t HexToIntDef(std::string_view text, std::int32_t def)
     return static_cast<std::int32_t>(value);
 }
 
-std::string TrimText(std::string_view text)
+std::string_view TrimView(std::string_view text)
 {
     std::size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
+
+std::string TrimText(std::string_view text) { return std::string(TrimView(text)); }
 
 std::string IntToHex(std::uint32_t value, int digits)
 {

@@ -12,6 +12,7 @@ std::int32_t HexToIntDef(std::string_view text, std::int32_t def);
 
 // Removes leading and trailing blanks and control characters (everything up to U+0020).
 std::string TrimText(std::string_view text);
+std::string_view TrimView(std::string_view text);
 
 // Upper-case hexadecimal, padded with zeros to at least digits.
 std::string IntToHex(std::uint32_t value, int digits);

@@ -12,14 +12,6 @@ constexpr std::string_view kUnreadable = "??";
 
 bool IsInvalid(std::string_view mcode) { return mcode.find(kUnreadable) != std::string_view::npos; }
 
-std::string_view TrimView(std::string_view text)
-{
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return text.substr(b, e - b);
-}
-
 // Length in bytes of the well-formed UTF-8 sequence at text[i], or 0 when it is malformed.
 std::size_t Utf8Length(std::string_view text, std::size_t i, char32_t& cp)
 {
