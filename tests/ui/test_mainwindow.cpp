@@ -132,6 +132,15 @@ protected:
         Press(Qt::Key_Return);
     }
 
+    // Picks a cell of a grid that has the focus, types into it and commits it with Enter.
+    void EnterCell(TAltComboGrid& grid, int col, int row, const QString& text)
+    {
+        QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+        grid.Data().SetCurrent(col, row);
+        Type(text);
+        Press(Qt::Key_Return);
+    }
+
     fs::path dir, oldCwd, settings;
     std::unique_ptr<TfrmMain> window;
 };
@@ -365,10 +374,7 @@ TEST_F(MainWindow, InternalRamCellCommitsAndMovesDown)
     Start();
     TAltComboGrid& grid = *window->cbgInternalRAM;
     grid.setFocus();
-    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
-    grid.Data().SetCurrent(1, 3);  // the row for cell 02
-    Type("7F");
-    Press(Qt::Key_Return);
+    EnterCell(grid, 1, 3, "7F");  // the row for cell 02
     EXPECT_EQ(Machine->IRAM[2], 0x7F);
     EXPECT_EQ(window->edA->text(), "7F");
     EXPECT_EQ(grid.Data().Row(), 4);
@@ -386,19 +392,13 @@ TEST_F(MainWindow, MemoryCellsWriteOnlyInsideTheWindows)
     EXPECT_EQ(window->edAddress2->text(), "C000");
     EXPECT_EQ(window->MemoryAddress, 0xC000);
     TAltComboGrid& grid = *window->cbgMemory;
-    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
-    grid.Data().SetCurrent(1, 1);
-    Type("5A");
-    Press(Qt::Key_Return);
+    EnterCell(grid, 1, 1, "5A");
     EXPECT_EQ(Machine->Mem[0xC000], 0x5A);
     EXPECT_EQ(Cell(grid, 9, 1), ":5A");
     EXPECT_EQ(grid.Data().Col(), 2);
 
     EnterBox(window->edAddress2, "0");
-    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
-    grid.Data().SetCurrent(1, 1);
-    Type("5A");
-    Press(Qt::Key_Return);
+    EnterCell(grid, 1, 1, "5A");
     EXPECT_EQ(Machine->Mem[0x0000], 0x00);
     EXPECT_EQ(Cell(grid, 1, 1), "00");
 }
