@@ -1,6 +1,7 @@
 #include "uSettings.h"
 
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 #include "uFileIO.h"
@@ -258,4 +259,25 @@ void WriteSettings(TIniFile& ini, const TSettingsValues& v)
     ini.WriteInteger(kExport, "realfreq", x.realfreq);
     ini.WriteString(kExport, "type", x._type);
     ini.WriteString(kExport, "typew", x._typew);
+}
+
+TDebugSettings ReadDebugSettings(const TIniFile& ini)
+{
+    TDebugSettings d;
+    if (const std::optional<std::string> rules = ini.ReadValue(kDebugSection, "Rules"))
+        d.Rules = ParseRuleSet(TrimText(*rules)).value_or(d.Rules);
+    if (const std::optional<std::string> budget = ini.ReadValue(kDebugSection, "InstructionBudget")) {
+        const std::string text = TrimText(*budget);
+        std::uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0) d.InstructionBudget = n;
+    }
+    return d;
+}
+
+void WriteRules(TIniFile& ini, TRuleSet rules) { ini.WriteString(kDebugSection, "Rules", RuleSetName(rules)); }
+
+void WriteInstructionBudget(TIniFile& ini, std::uint64_t budget)
+{
+    ini.WriteString(kDebugSection, "InstructionBudget", std::to_string(budget));
 }

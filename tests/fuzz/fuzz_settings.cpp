@@ -157,6 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ini.ReadValue("RAM", "RamStart") == "0x" + IntToHex(first.RamStart, 4));
     FUZZ_CHECK(ini.ReadValue("Export", "ident") == std::to_string(first.ExportRec.ident));
 
+    // The debugger's keys: any text reads as a rule set and a budget above 0, which read back as written.
+    const TDebugSettings debug = ReadDebugSettings(ini);
+    FUZZ_CHECK(debug.InstructionBudget > 0);
+    TIniFile debugIni = ini;
+    WriteRules(debugIni, debug.Rules);
+    WriteInstructionBudget(debugIni, debug.InstructionBudget);
+    const TDebugSettings debugAgain = ReadDebugSettings(TIniFile::Parse(debugIni.Text()));
+    FUZZ_CHECK(debugAgain.Rules == debug.Rules && debugAgain.InstructionBudget == debug.InstructionBudget);
+
     const std::string written = ini.Text();
     const TIniFile again = TIniFile::Parse(written);
     FUZZ_CHECK(SameDocument(ini, again));
