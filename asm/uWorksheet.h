@@ -31,6 +31,8 @@ struct TWorksheetLine {
     std::string Marker, Address, MCode, Label, OpCode, Operand, Description;
     // The OpcodeTable index the line was assembled as, or kNoOpcode; an emptied OP code keeps it.
     std::int64_t RowOpcode = 0;
+    // A run stops before the instruction at this line's address; the flag moves with the line.
+    bool Breakpoint = false;
 
     // By column number colMarker..colDescription.
     const std::string& Text(int col) const;

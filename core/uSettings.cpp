@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 #include "uFileIO.h"
@@ -302,4 +303,25 @@ void RememberFile(TFileHistory& h, const std::string& file, const std::string& f
     std::erase(h.Recent, file);
     h.Recent.insert(h.Recent.begin(), file);
     if (h.Recent.size() > kMaxRecentFiles) h.Recent.resize(kMaxRecentFiles);
+}
+
+TDebugSettings ReadDebugSettings(const TIniFile& ini)
+{
+    TDebugSettings d;
+    if (const std::optional<std::string> rules = ini.ReadValue(kDebugSection, "Rules"))
+        d.Rules = ParseRuleSet(TrimText(*rules)).value_or(d.Rules);
+    if (const std::optional<std::string> budget = ini.ReadValue(kDebugSection, "InstructionBudget")) {
+        const std::string text = TrimText(*budget);
+        std::uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0) d.InstructionBudget = n;
+    }
+    return d;
+}
+
+void WriteRules(TIniFile& ini, TRuleSet rules) { ini.WriteString(kDebugSection, "Rules", RuleSetName(rules)); }
+
+void WriteInstructionBudget(TIniFile& ini, std::uint64_t budget)
+{
+    ini.WriteString(kDebugSection, "InstructionBudget", std::to_string(budget));
 }

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "uExportRec.h"
-
-struct TSC61860;
+#include "uSC61860.h"
 
 struct TIniEntry {
     std::string Key;        // spelled as read; matched without regard to letter case
@@ -107,3 +106,19 @@ void WriteFileHistory(TIniFile& ini, const TFileHistory& history);
 // folder. A name the settings file cannot hold as written (a line break, blanks at either end) is
 // left out of the list.
 void RememberFile(TFileHistory& history, const std::string& file, const std::string& folder);
+
+// The debugger's settings live in a section of their own, which Initialize reads but never writes:
+// only a change the user makes writes its key, so a fresh settings file stays as it was.
+inline constexpr std::string_view kDebugSection = "Debug";
+inline constexpr std::uint64_t kDefaultInstructionBudget = 100'000'000;
+
+struct TDebugSettings {
+    TRuleSet Rules = TRuleSet::Trainer;
+    std::uint64_t InstructionBudget = kDefaultInstructionBudget;  // instructions one run may execute
+};
+
+// "Rules" is "trainer" or "chip"; "InstructionBudget" a positive decimal number. Anything else, or a
+// missing key, gives the default.
+TDebugSettings ReadDebugSettings(const TIniFile& ini);
+void WriteRules(TIniFile& ini, TRuleSet rules);
+void WriteInstructionBudget(TIniFile& ini, std::uint64_t budget);

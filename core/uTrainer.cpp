@@ -37,6 +37,9 @@ void TTrainer::Initialize(SettingsWrite write)
 {
     TSC61860& m = FMachine;
     Reset(m);
+    // Whatever step below fails, the history holds the machine as it is now.
+    FCycles = 0;
+    RestartHistory();
     TIniFile ini = ReadIniFile(SettingsFile);
     TSettingsValues values = ReadSettings(ini, m);
     // A relative ROM name is taken from the working folder, as written.
@@ -57,6 +60,9 @@ void TTrainer::Initialize(SettingsWrite write)
     }
     Worksheet.ShowPCMarker(m.PC);
     FMemoryAddress = 0x0000;
+    Debug = ReadDebugSettings(ini);
+    FCycles = 0;
+    RestartHistory();
 }
 
 TStoreResult TTrainer::Store()
@@ -64,13 +70,17 @@ TStoreResult TTrainer::Store()
     const std::uint16_t locate = Worksheet.LocateAddress;
     FMachine.PC = locate;
     Worksheet.ShowPCMarker(locate);
+    // History and cycles start here even when an invalid line stops the rest: PC moved.
+    FCycles = 0;
     TStoreResult result;
     result.InvalidLine = Worksheet.FirstInvalidLine();
-    if (result.InvalidLine) return result;
-    const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        WriteByte(FMachine, static_cast<std::uint16_t>(locate + i), bytes[i]);
-    result.Size = bytes.size();
+    if (!result.InvalidLine) {
+        const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            WriteByte(FMachine, static_cast<std::uint16_t>(locate + i), bytes[i]);
+        result.Size = bytes.size();
+    }
+    RestartHistory();
     return result;
 }
 
@@ -90,9 +100,18 @@ void TTrainer::ExportTo(const fs::path& img)
 
 void TTrainer::Execute()
 {
-    if (FMachine.PC == 0) FMachine.PC = Worksheet.LocateAddress;
-    Step(FMachine, 0);
+    if (Running()) return;
+    BeginCommand();
+    // The jump to the start location is an edit of its own, so that the history replays exactly.
+    if (FMachine.PC == 0 && Worksheet.LocateAddress != 0) {
+        FMachine.PC = Worksheet.LocateAddress;
+        Edited();
+    }
+    FCycles += StepCycles(FMachine, Debug.Rules);
+    Step(FMachine, 0, Debug.Rules);
+    FHistory.Stepped(FMachine, FCycles);
     Worksheet.ShowPCMarker(FMachine.PC);
+    EndCommand();
 }
 
 void TTrainer::New()
@@ -107,26 +126,33 @@ void TTrainer::Relocate() { Worksheet.AssignAddresses(); }
 bool TTrainer::MovePCToLine(int line)
 {
     const std::optional<std::uint16_t> address = Worksheet.LineAddress(line);
-    if (!address) return false;
+    if (!address || Running()) return false;
+    const bool moved = FMachine.PC != *address;
     FMachine.PC = *address;
     Worksheet.ShowPCMarker(*address);
+    if (moved) Edited();
     return true;
 }
 
 void TTrainer::CommitRegister(std::size_t index, std::uint32_t value)
 {
-    if (index >= RegisterFields.size()) return;
-    RegisterFields[index].Write(FMachine, value);
+    if (index >= RegisterFields.size() || Running()) return;
+    const TRegisterField& field = RegisterFields[index];
+    const std::uint32_t old = field.Read(FMachine);
+    field.Write(FMachine, value);
     if (index == kRegisterPC) Worksheet.ShowPCMarker(FMachine.PC);
+    if (field.Read(FMachine) != old) Edited();
 }
 
 std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::string& value)
 {
-    if (!InternalRAMCommit.Ready(value)) return std::nullopt;
+    if (Running() || !InternalRAMCommit.Ready(value)) return std::nullopt;
     std::optional<std::string> shown;
     if (cell >= 0 && cell < static_cast<int>(FMachine.IRAM.size())) {
         const auto byte = static_cast<std::uint8_t>(HexToIntDef(TrimText(value), 0));
+        const bool changed = FMachine.IRAM[cell] != byte;
         FMachine.IRAM[cell] = byte;
+        if (changed) Edited();
         shown = IntToHex(byte, 2);
     }
     InternalRAMCommit.Reset();
@@ -135,12 +161,14 @@ std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::str
 
 std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std::string& value)
 {
-    if (!MemoryCommit.Ready(value)) return std::nullopt;
+    if (Running() || !MemoryCommit.Ready(value)) return std::nullopt;
     std::optional<std::string> shown;
     if (row >= 0 && row < kMemoryPageRows && byte >= 0 && byte < kMemoryPageRowBytes) {
         const std::int32_t v = HexToIntDef(TrimText(value), 0);
         const auto address = static_cast<std::uint16_t>(PageRowAddress(row) + byte);
+        const std::uint8_t old = ReadByte(FMachine, address);
         WriteByte(FMachine, address, static_cast<std::uint8_t>(v));
+        if (ReadByte(FMachine, address) != old) Edited();
         shown = IntToHex(ReadByte(FMachine, address), 2);
     }
     MemoryCommit.Reset();
@@ -149,7 +177,15 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
 
 void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
 {
-    ::LoadMemoryImage(FMachine, file, start, 0xFFFF);
+    if (Running()) return;
+    // A read that fails half way may have changed memory already; the history starts over either way.
+    try {
+        ::LoadMemoryImage(FMachine, file, start, 0xFFFF);
+    } catch (...) {
+        RestartHistory();
+        throw;
+    }
+    RestartHistory();
 }
 
 void TTrainer::SaveMemoryImage(const fs::path& file, std::uint16_t start, std::uint16_t end) const

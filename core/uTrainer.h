@@ -3,16 +3,24 @@
 // a command-line tool asks it, then shows what changed.
 #pragma once
 
+#include <array>
+#include <bitset>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "MachineHistory.h"
+#include "uCycles.h"
 #include "uHexText.h"
 #include "uMemoryPage.h"
+#include "uRunControl.h"
 #include "uSC61860.h"
 #include "uSettings.h"
 #include "uSourceFile.h"
@@ -29,6 +37,30 @@ inline constexpr int kMemoryPageRows = 16, kMemoryPageRowBytes = 8;
 
 inline constexpr std::size_t kAddressSpaceSize = 0x10000;
 inline constexpr const char* kUntitledName = "Untitled";
+
+// What the last step, run or step back changed: the views show these cells in a colour of their own.
+struct TMachineChanges {
+    std::array<bool, 21> Registers{};  // by RegisterFields index
+    std::bitset<96> InternalRAM;
+    std::bitset<65536> Memory;
+    bool Any() const;
+};
+
+TMachineChanges CompareMachines(const TSC61860& before, const TSC61860& after);
+
+// A breakpoint set by address rather than on a worksheet line.
+struct TAddressBreakpoint {
+    std::uint16_t Address = 0;
+    bool Enabled = true;
+    bool operator==(const TAddressBreakpoint&) const = default;
+};
+
+// How the last run ended, for the status bar.
+struct TRunReport {
+    TStopReason Reason = TStopReason::None;
+    std::uint64_t Steps = 0;
+    double Seconds = 0;  // wall-clock time from its start to its end
+};
 
 class TTrainer {
 public:
@@ -60,7 +92,7 @@ public:
     // After a successful Store: the program as memory kept it, as an IMG file and its CFG file.
     // Throws std::filesystem::filesystem_error; a file written before the failure stays.
     void ExportTo(const std::filesystem::path& img);
-    // One instruction; a PC of 0000 starts at the start location.
+    // One instruction; a PC of 0000 starts at the start location. Nothing while a run goes on.
     void Execute();
     // An empty worksheet that belongs to no file.
     void New();
@@ -113,6 +145,42 @@ public:
     // Files holds them anyway.
     void RememberFile(const std::filesystem::path& file, bool asRecent = true);
 
+    // ---- The debugger. Initialize reads its settings; Store, Initialize and an image load start a
+    // new history and (but for the load) a new cycle count.
+    TDebugSettings Debug;
+    TRuleSet Rules() const { return Debug.Rules; }
+    // Both write their key into the settings file (std::filesystem::filesystem_error on failure, the
+    // value taken all the same); refused while a run goes on.
+    void SetRules(TRuleSet rules);
+    void SetInstructionBudget(std::uint64_t budget);
+    std::uint64_t Cycles() const { return FCycles; }
+    double CycleSeconds() const { return static_cast<double>(FCycles) * kCycleSeconds; }
+
+    // Breakpoints: a worksheet line's (it moves with its line) and a list by address.
+    void ToggleBreakpoint(int line);
+    bool HasBreakpoint(int line) const;
+    std::vector<TAddressBreakpoint> AddressBreakpoints;  // the window's list; BeginRun takes them as they are
+    // Where a run stops: the addresses of the lines with a breakpoint and the enabled addresses.
+    TBreakpointSet BreakpointAddresses() const;
+
+    // A run in slices: BeginRun notes the state, ContinueRun advances it until it stops (the reason)
+    // or the slice ends (None), StopRun ends it. Edits, Execute and Step back are refused meanwhile.
+    // RunTo runs to target; a PC of 0000 starts at the start location, as Execute does.
+    bool BeginRun(TRunKind kind, std::uint16_t target = 0);
+    TStopReason ContinueRun(std::uint64_t maxSteps);
+    TStopReason ContinueRunFor(std::chrono::microseconds slice);
+    void StopRun();
+    bool Running() const { return FRun.has_value(); }
+    std::uint64_t RunSteps() const { return FRun ? FRun->Steps() : FLastRun.Steps; }
+    const TRunReport& LastRun() const { return FLastRun; }
+    // A whole run at once, for callers without a window to keep alive.
+    TStopReason RunToEnd(TRunKind kind, std::uint16_t target = 0);
+
+    // Undoes the last step or edit; false when nothing is left to undo or a run goes on.
+    bool StepBack();
+    std::uint64_t HistoryDepth() const { return FHistory.Depth(); }
+    const TMachineChanges& Changes() const { return FChanges; }
+
 private:
     // The four typed texts of every line and the start location, as the file holds them.
     struct TFileImage {
@@ -121,9 +189,24 @@ private:
     };
     TFileImage TypedImage(bool withLocate) const;
     void LoadLines(const TSourceText& text);
+    void RestartHistory();
+    void Edited();
+    void BeginCommand();  // notes the state the next Changes are taken against
+    void EndCommand();
+    void FinishRun(TStopReason reason);
+    template <TRuleSet R>
+    TStopReason Advance(std::uint64_t maxSteps);
 
     TSC61860& FMachine;
     std::uint16_t FMemoryAddress = 0;
     std::optional<std::filesystem::path> FWorksheetFile;
     TFileImage FFileImage;
+    std::uint64_t FCycles = 0;
+    TMachineHistory FHistory;
+    std::unique_ptr<TSC61860> FBefore = std::make_unique<TSC61860>();
+    TMachineChanges FChanges;
+    std::optional<TRun> FRun;
+    TBreakpointSet FRunBreakpoints;
+    std::chrono::steady_clock::time_point FRunStart;
+    TRunReport FLastRun;
 };

@@ -331,6 +331,20 @@ QRect TAltComboGrid::RangeRect(int col0, int row0, int col1, int row1) const
     return QRect(xLeft, yTop, xRight - xLeft, yBottom - yTop);
 }
 
+void TAltComboGrid::SetHighlightedCells(std::vector<std::pair<int, int>> cells, QColor color)
+{
+    std::sort(cells.begin(), cells.end());
+    if (cells == FHighlighted && color == FHighlightColor) return;
+    FHighlighted = std::move(cells);
+    FHighlightColor = color;
+    viewport()->update();
+}
+
+bool TAltComboGrid::IsHighlighted(int col, int row) const
+{
+    return std::binary_search(FHighlighted.begin(), FHighlighted.end(), std::pair{col, row});
+}
+
 void TAltComboGrid::UpdateCell(int col, int row)
 {
     const QRect rect = CellRect(col, row);
@@ -384,11 +398,19 @@ void TAltComboGrid::DrawCell(QPainter& p, int col, int row, const QRect& rect, b
         style()->drawControl(QStyle::CE_HeaderSection, &header, &p, this);
     } else {
         if (current && focused) p.fillRect(rect, palette().highlight());
+        else if (IsHighlighted(col, row)) p.fillRect(rect, FHighlightColor);
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(rect.topRight(), rect.bottomRight());
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
 
+    if (col == DotColumn && row >= FData.FixedRows() && RowHasDot && RowHasDot(row)) {
+        const int d = std::min({rect.width(), rect.height(), 12}) - 2;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xE5, 0x14, 0x00));
+        p.drawEllipse(QRect(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d));
+    }
     const QString text = QString::fromStdString(FData.Cell(col, row));
     if (!text.isEmpty()) {
         const TCellAlignments alignment = fixed ? kind.FixedAlignment : kind.CellAlignment;
@@ -621,6 +643,7 @@ void TAltComboGrid::mousePressEvent(QMouseEvent* e)
     setFocus(Qt::MouseFocusReason);
     int col = 0, row = 0;
     if (!CellAt(e->position().toPoint(), col, row)) return;
+    if (col < FData.FixedCols() && row >= FData.FixedRows()) emit fixedCellClicked(col, row);
     if (col < FData.FixedCols() || row < FData.FixedRows()) return;
     if (FEditor && (col != FEditCol || row != FEditRow)) EndEdit(true);
     FData.SetCurrent(col, row);

@@ -7,11 +7,13 @@
 #include "GridKeys.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -58,6 +60,13 @@ public:
     // Selects the whole text of the open editor.
     void SelectEditorText();
 
+    // Cells drawn on a background of their own colour (the machine views' changed cells), until replaced.
+    void SetHighlightedCells(std::vector<std::pair<int, int>> cells, QColor color);
+    bool IsHighlighted(int col, int row) const;
+    // Rows whose cell in DotColumn carries a red dot (the worksheet's breakpoints), asked while painting.
+    std::function<bool(int row)> RowHasDot;
+    int DotColumn = -1;
+
     // The cell's rectangle in viewport coordinates; empty when the cell is scrolled out of view.
     QRect CellRect(int col, int row) const;
     // The cell under a viewport point; false outside every cell.
@@ -74,6 +83,8 @@ public:
 
 signals:
     void cellDoubleClicked(int col, int row);
+    // A left click on a fixed column's cell of a data row.
+    void fixedCellClicked(int col, int row);
     void keyReleased(int qtKey);
 
 protected:
@@ -135,6 +146,8 @@ private:
     int VisibleDataRows() const;
 
     TGridData FData;
+    std::vector<std::pair<int, int>> FHighlighted;  // sorted
+    QColor FHighlightColor;
     std::vector<int> FColWidths;
     int FRowHeight = 24;
     bool FAlwaysShowEditor = false;

@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "AltCmbGrid.h"
+#include "frmuBreakpoints.h"
 #include "frmuLoad.h"
 #include "frmuSave.h"
 #include "uClipboard.h"
@@ -129,11 +130,24 @@ protected:
     }
 };
 
-QPushButton* FooterButton(const QString& text, QWidget* parent)
+QPushButton* FooterButton(const QString& text, QWidget* parent, int width = 75)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFixedSize(75, 32);
+    button->setFixedSize(width, 32);
     return button;
+}
+
+// A run's slice of work between two looks at the window's events, and the least time between two
+// refreshes of the views while it runs.
+constexpr auto kRunSlice = std::chrono::milliseconds(8);
+constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
+
+QString RunText(const TRunReport& run)
+{
+    return QStringLiteral("%1: %2 instructions in %3 s")
+        .arg(QString::fromLatin1(StopReasonText(run.Reason).data(), StopReasonText(run.Reason).size()))
+        .arg(run.Steps)
+        .arg(run.Seconds, 0, 'f', 3);
 }
 }  // namespace
 
@@ -194,7 +208,17 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     root->addWidget(sbMain);
     BuildMenus();
     BuildFileMenus();
+    BuildDebugMenu();
     SetTabOrder();
+
+    cbgAssembler->DotColumn = colMarker;
+    cbgAssembler->RowHasDot = [this](int row) { return Trainer.HasBreakpoint(row - cbgAssembler->Data().FixedRows()); };
+    connect(cbgAssembler, &TAltComboGrid::fixedCellClicked, this, [this](int col, int row) {
+        if (col == colMarker) ToggleBreakpoint(row - cbgAssembler->Data().FixedRows());
+    });
+    tmRun = new QTimer(this);
+    tmRun->setInterval(0);
+    connect(tmRun, &QTimer::timeout, this, &TfrmMain::RunSlice);
 
     for (QLineEdit* box : FHexBoxes) box->installEventFilter(this);
     for (TAltComboGrid* grid : {cbgAssembler, cbgInternalRAM, cbgMemory})
@@ -363,15 +387,27 @@ void TfrmMain::BuildFooter(QVBoxLayout* root)
     btnInitialize = FooterButton(QStringLiteral("Initialize"), strip);
     btnStore = FooterButton(QStringLiteral("Store"), strip);
     btnExecute = FooterButton(QStringLiteral("Execute"), strip);
+    btnRun = FooterButton(QStringLiteral("Run"), strip, 52);
+    btnOver = FooterButton(QStringLiteral("Over"), strip, 52);
+    btnOut = FooterButton(QStringLiteral("Out"), strip, 52);
+    btnBack = FooterButton(QStringLiteral("Back"), strip, 52);
     btnNew = FooterButton(QStringLiteral("New"), strip);
     btnExport = FooterButton(QStringLiteral("Export..."), strip);
     btnClose = FooterButton(QStringLiteral("Close"), strip);
-    for (QPushButton* button : {btnInitialize, btnStore, btnExecute, btnNew, btnExport}) row->addWidget(button);
+    for (QPushButton* button : {btnInitialize, btnStore, btnExecute, btnRun, btnOver, btnOut, btnBack, btnNew, btnExport})
+        row->addWidget(button);
     row->addStretch(1);
     row->addWidget(btnClose);
     connect(btnInitialize, &QPushButton::clicked, this, &TfrmMain::btnInitializeClick);
     connect(btnStore, &QPushButton::clicked, this, &TfrmMain::btnStoreClick);
     connect(btnExecute, &QPushButton::clicked, this, &TfrmMain::btnExecuteClick);
+    connect(btnRun, &QPushButton::clicked, this, [this] {
+        if (Running()) StopRun();
+        else StartRun(TRunKind::Run);
+    });
+    connect(btnOver, &QPushButton::clicked, this, [this] { StartRun(TRunKind::StepOver); });
+    connect(btnOut, &QPushButton::clicked, this, [this] { StartRun(TRunKind::StepOut); });
+    connect(btnBack, &QPushButton::clicked, this, &TfrmMain::StepBack);
     connect(btnNew, &QPushButton::clicked, this, &TfrmMain::btnNewClick);
     connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
@@ -402,8 +438,8 @@ void TfrmMain::SetTabOrder()
 {
     std::vector<QWidget*> order{edAddress, btnRelocate, cbgAssembler};
     order.insert(order.end(), RegisterBoxes.begin(), RegisterBoxes.end());
-    order.insert(order.end(), {cbgInternalRAM, edAddress2, cbgMemory, btnInitialize, btnStore, btnExecute, btnNew,
-                               btnExport, btnClose});
+    order.insert(order.end(), {cbgInternalRAM, edAddress2, cbgMemory, btnInitialize, btnStore, btnExecute, btnRun,
+                               btnOver, btnOut, btnBack, btnNew, btnExport, btnClose});
     for (std::size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
     QWidget::setTabOrder(order.back(), order.front());
 }
@@ -475,6 +511,16 @@ void TfrmMain::ShowError(const QString& text)
 
 void TfrmMain::Initialize()
 {
+    // The rule set shown follows the settings read, even when a later step of Initialize fails.
+    struct TShowRules {
+        TfrmMain& w;
+        ~TShowRules()
+        {
+            w.acRealChip->setChecked(w.Trainer.Rules() == TRuleSet::Chip);
+            w.FRunText.clear();
+            w.ShowStatus();
+        }
+    } showRules{*this};
     Trainer.Initialize();
     RebuildRecentMenu();
     ShowWorksheetChanges();
@@ -490,10 +536,11 @@ void TfrmMain::btnInitializeClick()
 
 void TfrmMain::btnExecuteClick()
 {
+    if (Running()) return;
     Trainer.Execute();
+    FRunText = QStringLiteral("Stepped");
     ShowWorksheetChanges();
-    UpdateRegisterView();
-    UpdateMemoryView();
+    ShowMachine();
 }
 
 void TfrmMain::btnStoreClick()
@@ -511,6 +558,8 @@ void TfrmMain::btnExportClick()
 void TfrmMain::StoreProgram(bool Export)
 {
     const TStoreResult result = Trainer.Store();
+    FRunText.clear();
+    ShowStatus();
     ShowWorksheetChanges();
     if (!result.Stored()) {
         ShowInvalidMachineCode();
@@ -610,6 +659,201 @@ void TfrmMain::UpdateMemoryView()
             grid.SetCell(col, row, IntToHex(ReadByte(m, static_cast<std::uint16_t>(address + col - 1)), 2));
         UpdateRowChecksum(row);
     }
+    ShowChangedCells();
+}
+
+void TfrmMain::ShowMachine()
+{
+    UpdateRegisterView();
+    UpdateMemoryView();
+    ShowStatus();
+}
+
+void TfrmMain::ShowChangedCells()
+{
+    static const TMachineChanges none;
+    // While a run goes on the last command's changes are out of date.
+    const TMachineChanges& c = Running() ? none : Trainer.Changes();
+    const QColor color = ChangedCellColor();
+    for (std::size_t i = 0; i < RegisterBoxes.size(); ++i) {
+        QPalette palette = RegisterBoxes[i]->parentWidget()->palette();
+        if (c.Registers[i]) palette.setColor(QPalette::Base, color);
+        RegisterBoxes[i]->setPalette(palette);
+    }
+    std::vector<std::pair<int, int>> cells;
+    for (int cell = 0; cell < 0x60; ++cell)
+        if (c.InternalRAM[cell]) cells.emplace_back(1, cell + 1);
+    cbgInternalRAM->SetHighlightedCells(std::move(cells), color);
+    cells = {};
+    for (int row = 1; row <= kMemoryPageRows; ++row)
+        for (int col = 1; col <= kMemoryPageRowBytes; ++col)
+            if (c.Memory[static_cast<std::uint16_t>(Trainer.PageRowAddress(row - 1) + col - 1)])
+                cells.emplace_back(col, row);
+    cbgMemory->SetHighlightedCells(std::move(cells), color);
+}
+
+void TfrmMain::ShowStatus()
+{
+    if (Running())
+        lblRunStatus->setText(QStringLiteral("Running: %1 instructions").arg(Trainer.RunSteps()));
+    else
+        lblRunStatus->setText(FRunText);
+    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at 576 kHz)")
+                           .arg(Trainer.Cycles())
+                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3));
+    lblRules->setText(Trainer.Rules() == TRuleSet::Chip ? QStringLiteral("Real chip rules")
+                                                        : QStringLiteral("Trainer rules"));
+}
+
+void TfrmMain::BuildDebugMenu()
+{
+    auto action = [this](const char* text, QKeySequence key, auto slot) {
+        auto* a = mnDebug->addAction(QString::fromLatin1(text));
+        a->setShortcut(key);
+        // The window holds the action too, so that its key works whatever has the focus in it.
+        addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    acRun = action("Run / Continue", Qt::Key_F5, [this] { StartRun(TRunKind::Run); });
+    acStop = action("Stop", Qt::SHIFT | Qt::Key_F5, [this] { StopRun(); });
+    acStepInto = action("Step Into", Qt::Key_F11, [this] {
+        CommitFocusedBox();
+        btnExecuteClick();
+    });
+    acStepOver = action("Step Over", Qt::Key_F10, [this] { StartRun(TRunKind::StepOver); });
+    acStepOut = action("Step Out", Qt::SHIFT | Qt::Key_F11, [this] { StartRun(TRunKind::StepOut); });
+    acRunToCursor = action("Run to Cursor", Qt::CTRL | Qt::Key_F10, [this] { RunToCursor(); });
+    // Ctrl+Z stays the undo of the box or cell being typed into.
+    acStepBack = action("Step Back", Qt::CTRL | Qt::SHIFT | Qt::Key_F11, [this] { StepBack(); });
+    mnDebug->addSeparator();
+    acToggleBreakpoint = action("Toggle Breakpoint", Qt::Key_F9, [this] {
+        ToggleBreakpoint(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
+    });
+    acBreakpoints = action("Breakpoints...", QKeySequence(), [this] { EditBreakpoints(); });
+    mnDebug->addSeparator();
+    acRealChip = action("Real chip rules", QKeySequence(), [this](bool on) { SetRealChipRules(on); });
+    acRealChip->setCheckable(true);
+    acStop->setEnabled(false);
+
+    lblRunStatus = new QLabel(sbMain);
+    lblCycles = new QLabel(sbMain);
+    lblRules = new QLabel(sbMain);
+    sbMain->addWidget(lblRunStatus, 1);
+    sbMain->addPermanentWidget(lblCycles);
+    sbMain->addPermanentWidget(lblRules);
+    ShowStatus();
+}
+
+void TfrmMain::CommitFocusedBox()
+{
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (box && std::find(FHexBoxes.begin(), FHexBoxes.end(), box) != FHexBoxes.end()) ed_Exit(box);
+}
+
+void TfrmMain::StartRun(TRunKind kind, std::uint16_t target)
+{
+    if (Running()) return;
+    CommitFocusedBox();
+    if (!Trainer.BeginRun(kind, target)) return;
+    // A short command ends in its first slice, without the running look flickering.
+    if (Trainer.ContinueRunFor(kRunSlice) != TStopReason::None) {
+        EndRun();
+        return;
+    }
+    SetRunningLook(true);
+    FLastRefresh = std::chrono::steady_clock::now();
+    ShowChangedCells();
+    ShowStatus();
+    tmRun->start();
+}
+
+void TfrmMain::RunSlice()
+{
+    if (!Running() || Trainer.ContinueRunFor(kRunSlice) != TStopReason::None) {
+        EndRun();
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastRefresh < kRefreshInterval) return;
+    FLastRefresh = now;
+    UpdateRegisterView();
+    UpdateMemoryView();
+    ShowStatus();
+}
+
+void TfrmMain::StopRun()
+{
+    if (!Running()) return;
+    Trainer.StopRun();
+    EndRun();
+}
+
+void TfrmMain::EndRun()
+{
+    tmRun->stop();
+    SetRunningLook(false);
+    FRunText = RunText(Trainer.LastRun());
+    if (Trainer.LastRun().Reason == TStopReason::Budget)
+        FRunText += QStringLiteral(" (the budget is %1; see InstructionBudget in the settings file)")
+                        .arg(Trainer.Debug.InstructionBudget);
+    ShowWorksheetChanges();
+    ShowMachine();
+}
+
+void TfrmMain::SetRunningLook(bool running)
+{
+    btnRun->setText(running ? QStringLiteral("Stop") : QStringLiteral("Run"));
+    for (QLineEdit* box : RegisterBoxes) box->setReadOnly(running);
+    for (QPushButton* button : {btnInitialize, btnStore, btnExecute, btnOver, btnOut, btnBack, btnNew, btnExport})
+        button->setEnabled(!running);
+    // The commands that replace the worksheet or write the program wait until the run has stopped.
+    for (QAction* a : {acRun, acStepInto, acStepOver, acStepOut, acRunToCursor, acStepBack, acBreakpoints,
+                       acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport})
+        a->setEnabled(!running);
+    mnRecent->setEnabled(!running && !Trainer.Files.Recent.empty());
+    acStop->setEnabled(running);
+}
+
+void TfrmMain::RunToCursor()
+{
+    const std::optional<std::uint16_t> address =
+        Trainer.Worksheet.LineAddress(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
+    if (!address) {
+        FRunText = QStringLiteral("The current line has no address to run to");
+        ShowStatus();
+        return;
+    }
+    StartRun(TRunKind::RunTo, *address);
+}
+
+void TfrmMain::StepBack()
+{
+    if (Running()) return;
+    CommitFocusedBox();
+    FRunText = Trainer.StepBack() ? QStringLiteral("Stepped back") : QStringLiteral("Nothing left to step back");
+    ShowWorksheetChanges();
+    ShowMachine();
+}
+
+void TfrmMain::ToggleBreakpoint(int line)
+{
+    Trainer.ToggleBreakpoint(line);
+    cbgAssembler->viewport()->update();
+}
+
+void TfrmMain::EditBreakpoints()
+{
+    TfrmBreakpoints dialog(this);
+    dialog.SetBreakpoints(Trainer.AddressBreakpoints);
+    if (dialog.exec() == QDialog::Accepted) Trainer.AddressBreakpoints = dialog.Breakpoints();
+}
+
+void TfrmMain::SetRealChipRules(bool on)
+{
+    Guarded([&] { Trainer.SetRules(on ? TRuleSet::Chip : TRuleSet::Trainer); });
+    acRealChip->setChecked(Trainer.Rules() == TRuleSet::Chip);
+    ShowStatus();
 }
 
 void TfrmMain::UpdateRowChecksum(int row)
@@ -753,6 +997,7 @@ void TfrmMain::acLoadMemoryExecute()
         Trainer.LoadMemoryImage(dialog.FileName().toStdString(), dialog.LoadAddress());
         UpdateMemoryView();
     });
+    ShowStatus();
 }
 
 void TfrmMain::BuildFileMenus()
@@ -795,7 +1040,7 @@ void TfrmMain::RebuildRecentMenu()
         QAction* action = mnRecent->addAction(text);
         connect(action, &QAction::triggered, this, [this, path] { OpenRecent(ToPath(path)); });
     }
-    mnRecent->setEnabled(number > 0);
+    mnRecent->setEnabled(number > 0 && !Running());
 }
 
 void TfrmMain::UpdateTitle()
@@ -960,7 +1205,7 @@ void TfrmMain::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     // The question and the dialogs wait until the drag has ended.
     QTimer::singleShot(0, this, [this, file] {
-        if (!AskSaveChanges()) return;
+        if (Running() || !AskSaveChanges()) return;
         if (IsMemoryImageName(file)) ImportImage(file);
         else OpenFile(ToPath(file));
     });

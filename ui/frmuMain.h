@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@ class QStatusBar;
 class QPushButton;
 class QTabWidget;
 class QAction;
+class QTimer;
 class TAltComboGrid;
 
 class TfrmMain : public QWidget {
@@ -50,6 +52,14 @@ public:
     TAltComboGrid* cbgMemory;
     // Footer.
     QPushButton *btnInitialize, *btnStore, *btnExecute, *btnNew, *btnExport, *btnClose;
+    // The debugger's buttons beside Execute: "Run" turns into "Stop" while a run goes on.
+    QPushButton *btnRun, *btnOver, *btnOut, *btnBack;
+    // The Debug menu's commands.
+    QAction *acRun, *acStop, *acStepInto, *acStepOver, *acStepOut, *acRunToCursor, *acStepBack,
+        *acToggleBreakpoint, *acBreakpoints, *acRealChip;
+    // Status bar: how the last run ended, the cycle count, the rule set.
+    QLabel *lblRunStatus, *lblCycles, *lblRules;
+    QTimer* tmRun;
     // The menu bar's menus and the status bar under the footer.
     QMenuBar* mbMain;
     QMenu *mnFile, *mnDebug, *mnHelp;
@@ -101,6 +111,16 @@ public:
     bool AskSaveChanges();
     // The file name, a "*" while it differs from the worksheet, and the caption.
     void UpdateTitle();
+
+    // The debugger commands. A run goes on in slices between the window's events until it stops.
+    void StartRun(TRunKind kind, std::uint16_t target = 0);
+    void StopRun();
+    void RunToCursor();
+    void StepBack();
+    void ToggleBreakpoint(int line);
+    void EditBreakpoints();
+    void SetRealChipRules(bool on);
+    bool Running() const { return Trainer.Running(); }
 
     // Reading and rewriting the hexadecimal boxes.
     static std::int32_t ReadHexEdit(const QLineEdit* box);
@@ -155,6 +175,19 @@ private:
 
     QString FCaption;  // "Kelvane", and its version from the first showing on
 
+    void BuildDebugMenu();
+    void RunSlice();
+    void EndRun();
+    void SetRunningLook(bool running);
+    // The box with the focus commits what was typed into it, as leaving it would.
+    void CommitFocusedBox();
+    // The views, with the cells the last command changed in their colour.
+    void ShowMachine();
+    void ShowChangedCells();
+    void ShowStatus();
+
+    QString FRunText;  // how the last debugger command ended
+    std::chrono::steady_clock::time_point FLastRefresh;
     bool FShown = false;
     bool FShowingLines = false;  // the grid's own row reports are the worksheet's changes shown
     std::vector<QLineEdit*> FHexBoxes;

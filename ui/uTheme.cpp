@@ -61,3 +61,5 @@ void ApplyDarkTheme(QApplication& app)
     app.setPalette(p);
     app.setFont(UiFont(9));
 }
+
+QColor ChangedCellColor() { return QColor(0x7A, 0x4A, 0x00); }

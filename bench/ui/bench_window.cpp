@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "AltCmbGrid.h"
 #include "frmuMain.h"
@@ -79,6 +83,41 @@ void BM_ExecuteClick(benchmark::State& state)
     state.counters["paints_per_click"] = static_cast<double>(counter.Paints) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ExecuteClick)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Stop during a run of an endless loop: from the moment the Stop click is due (a precise timer, which
+// like any event waits for the run's current slice) until the run has stopped and the views show it.
+void BM_StopLatency(benchmark::State& state)
+{
+    using namespace std::chrono;
+    TSC61860 machine{};
+    TTrainer trainer(machine, SettingsFile());
+    TfrmMain window(trainer);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("the window was never shown");
+    TWorksheet& sheet = trainer.Worksheet;
+    sheet.InsertLine(1);
+    for (const auto& [line, col, text] : {std::tuple{0, colOpCode, "INCA"}, std::tuple{1, colOpCode, "JP"},
+                                          std::tuple{1, colOperand, "C1 00"}}) {
+        sheet.SetEditText(col, line, text);
+        sheet.SetEditText(col, line, text);
+    }
+    sheet.MarkAllChanged();
+    window.ShowWorksheetChanges();
+    window.btnStoreClick();
+    double worst = 0;
+    for (auto _ : state) {
+        window.btnRun->click();
+        if (!window.Running()) state.SkipWithError("the run did not start");
+        const auto due = steady_clock::now() + milliseconds(30);
+        QTimer::singleShot(milliseconds(30), Qt::PreciseTimer, &window, [&] { window.btnRun->click(); });
+        while (window.Running()) QApplication::processEvents();
+        const double seconds = duration<double>(steady_clock::now() - due).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_StopLatency)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 void BM_StartUp(benchmark::State& state)
 {

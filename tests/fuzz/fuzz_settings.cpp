@@ -170,6 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFileHistory(ini, files);
     FUZZ_CHECK(ReadFileHistory(TIniFile::Parse(ini.Text())) == files);
 
+    // The debugger's keys: any text reads as a rule set and a budget above 0, which read back as written.
+    const TDebugSettings debug = ReadDebugSettings(ini);
+    FUZZ_CHECK(debug.InstructionBudget > 0);
+    TIniFile debugIni = ini;
+    WriteRules(debugIni, debug.Rules);
+    WriteInstructionBudget(debugIni, debug.InstructionBudget);
+    const TDebugSettings debugAgain = ReadDebugSettings(TIniFile::Parse(debugIni.Text()));
+    FUZZ_CHECK(debugAgain.Rules == debug.Rules && debugAgain.InstructionBudget == debug.InstructionBudget);
+
     const std::string written = ini.Text();
     const TIniFile again = TIniFile::Parse(written);
     FUZZ_CHECK(SameDocument(ini, again));

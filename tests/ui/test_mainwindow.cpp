@@ -522,7 +522,8 @@ TEST_F(MainWindow, FocusCyclesThroughEveryControlInBothDirections)
     registerTab.insert(registerTab.end(), w.RegisterBoxes.begin(), w.RegisterBoxes.end());
     registerTab.push_back(w.cbgInternalRAM);
     std::vector<QWidget*> memoryTab{w.edAddress, w.btnRelocate, w.cbgAssembler, w.edAddress2, w.cbgMemory};
-    const std::vector<QWidget*> footer{w.btnInitialize, w.btnStore, w.btnExecute, w.btnNew, w.btnExport, w.btnClose};
+    const std::vector<QWidget*> footer{w.btnInitialize, w.btnStore, w.btnExecute, w.btnRun, w.btnOver,
+                                       w.btnOut,        w.btnBack,  w.btnNew,     w.btnExport, w.btnClose};
     for (auto* order : {&registerTab, &memoryTab}) order->insert(order->end(), footer.begin(), footer.end());
 
     const struct {
