@@ -80,14 +80,6 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::o
     return ok;
 }
 
-// The trainer's rules through the plain Step, which is their own dispatch.
-template <TRuleSet Rules>
-inline void StepUnder(TSC61860& s)
-{
-    if constexpr (Rules == TRuleSet::Trainer) Step(s, 0);
-    else Step(s, 0, Rules);
-}
-
 template <TRuleSet Rules>
 TRunSummary RunWithRules(TSC61860& s, const TRunOptions& options, std::ostream* trace)
 {
@@ -105,13 +97,13 @@ TRunSummary RunWithRules(TSC61860& s, const TRunOptions& options, std::ostream* 
         reason = run.Advance(s, noBreakpoints, options.MaxSteps, [&](TSC61860& m) {
             const std::string instruction = FormatTraceInstruction(m);
             cycles += StepCycles(m, Rules);
-            StepUnder<Rules>(m);
+            Step<Rules>(m, 0);
             *trace << instruction << FormatRegisters(m);
         });
     } else {
         reason = run.Advance(s, noBreakpoints, options.MaxSteps, [&cycles](TSC61860& m) {
             cycles += StepCycles(m, Rules);
-            StepUnder<Rules>(m);
+            Step<Rules>(m, 0);
         });
     }
     return {reason, run.Steps(), cycles};

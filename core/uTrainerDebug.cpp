@@ -123,11 +123,24 @@ bool TTrainer::BeginRun(TRunKind kind, std::uint16_t target)
 template <TRuleSet R>
 TStopReason TTrainer::Advance(std::uint64_t maxSteps)
 {
-    return FRun->Advance(FMachine, FRunBreakpoints, maxSteps, [this](TSC61860& m) {
-        FCycles += StepCycles(m, R);
-        Step(m, 0, R);
-        FHistory.Stepped(m, FCycles);
-    });
+    // The history hears of the steps in chunks that end where its next checkpoint falls, and the
+    // cycles add up in a local, so that the loop keeps both in registers.
+    TStopReason reason = TStopReason::None;
+    while (reason == TStopReason::None && maxSteps != 0) {
+        const std::uint64_t chunk = std::min(maxSteps, FHistory.StepsBeforeCheckpoint());
+        const std::uint64_t before = FRun->Steps();
+        std::uint64_t cycles = FCycles;
+        reason = FRun->Advance(FMachine, FRunBreakpoints, chunk, [&cycles](TSC61860& m) {
+            cycles += StepCycles(m, R);
+            Step<R>(m, 0);
+        });
+        FCycles = cycles;
+        const std::uint64_t ran = FRun->Steps() - before;
+        FHistory.Stepped(FMachine, ran, FCycles);
+        maxSteps -= ran;
+        if (ran < chunk) break;
+    }
+    return reason;
 }
 
 TStopReason TTrainer::ContinueRun(std::uint64_t maxSteps)

@@ -43,8 +43,17 @@ public:
     void Restart(const TSC61860& s, std::uint64_t cycles, TStepper stepper);
 
     // One instruction ran, through the current stepper, from the state recorded last.
-    void Stepped(const TSC61860& after, std::uint64_t cycles) {
-        if (++Position == NextCheckpoint) AddCheckpoint(after, cycles);
+    void Stepped(const TSC61860& after, std::uint64_t cycles) { Stepped(after, 1, cycles); }
+    // steps instructions ran, no more than StepsBeforeCheckpoint(); after is the state after the last.
+    void Stepped(const TSC61860& after, std::uint64_t steps, std::uint64_t cycles) {
+        Position += steps;
+        if (Position == NextCheckpoint) AddCheckpoint(after, cycles);
+    }
+    // How many steps a caller may run before it must report them, so that a run can count its steps
+    // itself and report them in one go.
+    std::uint64_t StepsBeforeCheckpoint() const {
+        const std::uint64_t n = NextCheckpoint - Position;
+        return n != 0 ? n : UINT64_MAX;
     }
 
     // The user changed the state: one undoable change.

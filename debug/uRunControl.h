@@ -5,6 +5,7 @@
 
 #include "uSC61860.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -72,8 +73,6 @@ public:
 private:
     static constexpr std::uint8_t kRTN = 0x37;
 
-    // Call levels below the start: the stack grows downward, two bytes per return address.
-    int Depth(std::uint8_t r) const { return static_cast<std::int8_t>(static_cast<std::uint8_t>(FStartR - r)); }
     TStopReason End(TStopReason reason)
     {
         FReason = reason;
@@ -96,21 +95,45 @@ TStopReason TRun::Advance(TSC61860& s, const TBreakpointSet& breakpoints, std::u
 {
     if (Finished()) return FReason;
     if (FSteps >= FBudget) return End(TStopReason::Budget);
-    for (std::uint64_t n = 0; n < maxSteps; ++n) {
+    // The loop works on copies: a step writes memory through byte pointers, which may alias any member,
+    // so members read inside it would be read again after every step.
+    const bool single = FSingle, stopOnReturn = FStopOnReturn, hasTarget = FHasTarget, targetAtLevel = FTargetAtLevel;
+    const std::uint16_t target = FTarget;
+    const std::uint8_t startR = FStartR;
+    // Call levels below the start: the stack grows downward, two bytes per return address.
+    const auto depth = [startR](std::uint8_t r) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(startR - r)); };
+    const std::uint64_t limit = FSteps + std::min(maxSteps, FBudget - FSteps);
+    std::uint64_t steps = FSteps;
+    TStopReason reason = TStopReason::None;
+    // One step and the checks that follow it; None while the run goes on.
+    const auto stepOnce = [&]() {
         const std::uint16_t pc = s.PC;
-        // The first instruction always runs, so that a run can leave the breakpoint it stands on.
-        if (FSteps != 0) {
-            if (FHasTarget && pc == FTarget && (!FTargetAtLevel || Depth(s.R) <= 0)) return End(TStopReason::Reached);
-            if (breakpoints.Has(pc)) return End(TStopReason::Breakpoint);
-        }
         const std::uint8_t opcode = s.Mem[pc];
         const std::uint8_t r = s.R;
         step(s);
-        ++FSteps;
-        if (FSingle) return End(TStopReason::Reached);
+        ++steps;
+        if (single) return TStopReason::Reached;
         // A RTN taken at the starting level (or above it) pops an address pushed before the run began.
-        if (FStopOnReturn && opcode == kRTN && Depth(r) <= 0) return End(TStopReason::Returned);
-        if (FSteps >= FBudget) return End(TStopReason::Budget);
+        if (stopOnReturn && opcode == kRTN && depth(r) <= 0) return TStopReason::Returned;
+        return TStopReason::None;
+    };
+    // The first instruction always runs, so that a run can leave the breakpoint it stands on.
+    if (steps == 0 && steps < limit) reason = stepOnce();
+    while (reason == TStopReason::None && steps < limit) {
+        const std::uint16_t pc = s.PC;
+        // A target reached counts before a breakpoint on it.
+        const auto reached = [&] { return hasTarget && pc == target && (!targetAtLevel || depth(s.R) <= 0); };
+        if (breakpoints.Has(pc)) {
+            reason = reached() ? TStopReason::Reached : TStopReason::Breakpoint;
+            break;
+        }
+        if (reached()) {
+            reason = TStopReason::Reached;
+            break;
+        }
+        reason = stepOnce();
     }
-    return TStopReason::None;
+    FSteps = steps;
+    if (reason == TStopReason::None && steps >= FBudget) reason = TStopReason::Budget;
+    return reason == TStopReason::None ? reason : End(reason);
 }

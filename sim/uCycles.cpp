@@ -112,7 +112,7 @@ const std::array<std::uint8_t, 256> cycles_detail::kFixed = [] {
 // The figures are the chip's and apply under either rule set: a condition, a counter or a count
 // register is read from the same state under both.
 std::uint32_t cycles_detail::Counted(const TSC61860& s) {
-    const std::uint8_t op = FetchByte(s);
+    const std::uint8_t op = s.Mem[s.PC];
     const TCycles c = kCycles[op];
     std::uint32_t units = 0;
     switch (c.kind) {

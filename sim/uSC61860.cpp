@@ -209,9 +209,9 @@ template <TRuleSet R>
     s.PC = static_cast<std::uint16_t>(s.PC + 1);
 }
 
-[[gnu::noinline]] void StepChip(TSC61860& s, std::uint16_t start) { Execute<TRuleSet::Chip>(s, start); }
-
 }  // namespace
+
+[[gnu::noinline]] void StepChip(TSC61860& s, std::uint16_t start) { Execute<TRuleSet::Chip>(s, start); }
 
 [[gnu::noinline]] void Step(TSC61860& s, std::uint16_t start) { Execute<TRuleSet::Trainer>(s, start); }
 

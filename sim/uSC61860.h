@@ -58,4 +58,12 @@ std::string_view RuleSetName(TRuleSet rules);
 
 // Executes one instruction; a non-zero start first moves PC there.
 void Step(TSC61860& s, std::uint16_t start);                  // the trainer's rules
+void StepChip(TSC61860& s, std::uint16_t start);              // the chip's rules
 void Step(TSC61860& s, std::uint16_t start, TRuleSet rules);
+// For loops that chose their rule set once: the rule set's dispatch without a test per instruction.
+template <TRuleSet R>
+inline void Step(TSC61860& s, std::uint16_t start)
+{
+    if constexpr (R == TRuleSet::Chip) StepChip(s, start);
+    else Step(s, start);
+}

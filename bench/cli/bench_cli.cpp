@@ -9,7 +9,8 @@
 
 namespace {
 
-std::unique_ptr<TSC61860> LoadedMachine()
+// Under the chip's rules LOOP pops its counter when it ends, so that the loop's own POP goes.
+std::unique_ptr<TSC61860> LoadedMachine(TRuleSet rules)
 {
     auto s = std::make_unique<TSC61860>();
     Reset(*s);
@@ -19,7 +20,7 @@ std::unique_ptr<TSC61860> LoadedMachine()
         0x34,              // C105 PUSH
         0x78, 0xC1, 0x20,  // C106 CALL C120
         0x2F, 0x04,        // C109 LOOP 04      back to C106
-        0x5B,              // C10B POP
+        rules == TRuleSet::Chip ? std::uint8_t{0x4D} : std::uint8_t{0x5B},  // C10B POP, or NOPW
         0x79, 0xC1, 0x00,  // C10C JP C100
     };
     const std::uint8_t routine[] = {0x24, 0x26, 0x90, 0x44, 0x57, 0x48, 0x67, 0x80, 0x3A, 0x01, 0xD1, 0x37};
@@ -33,14 +34,15 @@ std::unique_ptr<TSC61860> LoadedMachine()
 
 void BM_CliRun(benchmark::State& state)
 {
-    auto s = LoadedMachine();
     TRunOptions options;
     options.MaxSteps = 100'000'000;
     options.Rules = static_cast<TRuleSet>(state.range(0));
+    auto s = LoadedMachine(options.Rules);
     std::uint64_t steps = 0;
     for (auto _ : state) {
         const TRunSummary summary = RunMachine(*s, options, nullptr);
         steps += summary.Steps;
+        if (summary.Reason != TStopReason::Budget) state.SkipWithError("the loop ended before the budget");
         benchmark::DoNotOptimize(summary.Cycles);
     }
     state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);

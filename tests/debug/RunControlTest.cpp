@@ -73,6 +73,8 @@ TEST(RunControl, StopsWhereTheCommandSays)
         {"step over a plain instruction is one step", 0xC100, {TRunKind::StepOver}, {}, {TStopReason::Reached, 0xC102, 1}},
         {"step out returns to the caller", 0xC130, {TRunKind::StepOut}, {}, {TStopReason::Returned, 0xC124, 2}},
         {"run to an address", 0xC100, {TRunKind::RunTo, 0xC105}, {}, {TStopReason::Reached, 0xC105, 8}},
+        {"run to an address with a breakpoint on it reaches it", 0xC100, {TRunKind::RunTo, 0xC105}, {0xC105}, {TStopReason::Reached, 0xC105, 8}},
+        {"step over a CALL whose return has a breakpoint", 0xC102, {TRunKind::StepOver}, {0xC105}, {TStopReason::Reached, 0xC105, 7}},
         {"run to an address never reached ends at the RTN", 0xC100, {TRunKind::RunTo, 0xC140}, {}, {TStopReason::Returned, 0xC200, 10}},
         {"the budget stops an endless loop", 0xC140, {TRunKind::Run, 0, 1000}, {}, {TStopReason::Budget, 0xC140, 1000}},
         {"a budget of nothing runs nothing", 0xC100, {TRunKind::Run, 0, 0}, {}, {TStopReason::Budget, 0xC100, 0}},
