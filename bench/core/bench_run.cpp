@@ -2,6 +2,7 @@
 // back, against plain Step on the same loop: a counted LOOP around a CALL to a routine with memory
 // and internal RAM traffic, which never returns to the level where the run started.
 #include "uTrainer.h"
+#include "LoopProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,37 +12,6 @@
 #include <string>
 
 namespace {
-
-void LoadLoop(TSC61860& s)
-{
-    Reset(s);
-    const std::uint8_t program[] = {
-        0x10, 0x02, 0x00,  // C100 LIDP 0200
-        0x02, 0x0F,        // C103 LIA 0F       sixteen passes
-        0x34,              // C105 PUSH
-        0x78, 0xC1, 0x20,  // C106 CALL C120
-        0x2F, 0x04,        // C109 LOOP 04      back to C106
-        0x5B,              // C10B POP
-        0x79, 0xC1, 0x00,  // C10C JP C100
-    };
-    const std::uint8_t routine[] = {
-        0x24,        // C120 IXL
-        0x26,        // C121 IYS
-        0x90,        // C122 LP+10
-        0x44,        // C123 ADM
-        0x57,        // C124 LDD
-        0x48,        // C125 INCK
-        0x67, 0x80,  // C126 CPIA 80
-        0x3A, 0x01,  // C128 JRCP 01
-        0xD1,        // C12A RC
-        0x37,        // C12B RTN
-    };
-    std::copy(std::begin(program), std::end(program), s.Mem.begin() + 0xC100);
-    std::copy(std::begin(routine), std::end(routine), s.Mem.begin() + 0xC120);
-    s.IRAM[IramCell::XH] = 0xC0;
-    s.IRAM[IramCell::YH] = 0xC4;
-    s.PC = 0xC100;
-}
 
 double ThreadSeconds()
 {
@@ -57,10 +27,8 @@ constexpr std::uint64_t Batch = 100000;
 // same load on a shared machine; compared by thread CPU time.
 void BM_RunWithBreakpointsAndHistory(benchmark::State& state)
 {
-    auto plain = std::make_unique<TSC61860>();
-    auto machine = std::make_unique<TSC61860>();
-    LoadLoop(*plain);
-    LoadLoop(*machine);
+    auto plain = bench::LoopMachine();
+    auto machine = bench::LoopMachine();
     TTrainer trainer(*machine, "unused.env");
     trainer.Worksheet.LocateAddress = 0xC100;
     trainer.Store();  // an empty worksheet: nothing written, the history starts here
@@ -80,6 +48,8 @@ void BM_RunWithBreakpointsAndHistory(benchmark::State& state)
         plainSeconds += middle - start;
     }
     trainer.StopRun();
+    if (!bench::LoopRanAsWritten(*plain) || !bench::LoopRanAsWritten(*machine))
+        state.SkipWithError("the loop did not run as written");
     const auto instructions = static_cast<double>(state.iterations()) * Batch;
     state.counters["plain/s"] = instructions / plainSeconds;
     state.counters["run/s"] = instructions / runSeconds;

@@ -1,5 +1,6 @@
 // The cost of recording the execution history and of stepping back, on the loop bench_step runs:
 // a counted LOOP around a CALL to a routine with memory and internal RAM traffic.
+#include "LoopProgram.h"
 #include "MachineHistory.h"
 #include "uSC61860.h"
 
@@ -11,41 +12,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TSC61860> LoadedMachine() {
-    auto s = std::make_unique<TSC61860>();
-    Reset(*s);
-    const std::uint8_t program[] = {
-        0x10, 0x02, 0x00,  // C100 LIDP 0200
-        0x02, 0x0F,        // C103 LIA 0F       sixteen passes
-        0x34,              // C105 PUSH
-        0x78, 0xC1, 0x20,  // C106 CALL C120
-        0x2F, 0x04,        // C109 LOOP 04      back to C106
-        0x5B,              // C10B POP
-        0x79, 0xC1, 0x00,  // C10C JP C100
-    };
-    const std::uint8_t routine[] = {
-        0x24,        // C120 IXL        A := Mem[++X]
-        0x26,        // C121 IYS        Mem[++Y] := A
-        0x90,        // C122 LP+10
-        0x44,        // C123 ADM        cell 0x10 += A
-        0x57,        // C124 LDD
-        0x48,        // C125 INCK
-        0x67, 0x80,  // C126 CPIA 80
-        0x3A, 0x01,  // C128 JRCP 01    skip the next byte when A < 0x80
-        0xD1,        // C12A RC
-        0x37,        // C12B RTN
-    };
-    std::copy(std::begin(program), std::end(program), s->Mem.begin() + 0xC100);
-    std::copy(std::begin(routine), std::end(routine), s->Mem.begin() + 0xC120);
-    for (int k = 0; k < 0x800; ++k) s->Mem[0xC000 + k] ^= static_cast<std::uint8_t>(k * 7);
-    s->IRAM[IramCell::XL] = 0x00;
-    s->IRAM[IramCell::XH] = 0xC0;
-    s->IRAM[IramCell::YL] = 0x00;
-    s->IRAM[IramCell::YH] = 0xC4;
-    s->PC = 0xC100;
-    return s;
-}
 
 // A program that writes as much as a program can: FILD of 256 bytes with a new value each pass, DP
 // sweeping the whole RAM window (0x0000..0xBFFF here), so every checkpoint finds most of it changed.
@@ -66,7 +32,7 @@ std::unique_ptr<TSC61860> FillingMachine() {
 }
 
 // Argument of the benchmarks that take one: 0 for the step loop, 1 for the filling program.
-std::unique_ptr<TSC61860> Workload(std::int64_t which) { return which == 0 ? LoadedMachine() : FillingMachine(); }
+std::unique_ptr<TSC61860> Workload(std::int64_t which) { return which == 0 ? bench::LoopMachine() : FillingMachine(); }
 
 // The history's cost does not depend on the cycle counts, so a fixed one stands in for them.
 std::uint32_t LoopStep(TSC61860& s, std::uintptr_t) {
@@ -113,6 +79,8 @@ void BM_StepLoopWithHistory(benchmark::State& state) {
         plainSeconds += middle - start;
         recordedSeconds += ThreadSeconds() - middle;
     }
+    if (state.range(0) == 0 && !(bench::LoopRanAsWritten(*plain) && bench::LoopRanAsWritten(*recorded)))
+        state.SkipWithError("the loop did not run as written");
     const auto instructions = static_cast<double>(state.iterations()) * Batch;
     state.counters["plain/s"] = instructions / plainSeconds;
     state.counters["recorded/s"] = instructions / recordedSeconds;
