@@ -85,6 +85,19 @@ constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable{{
     {".DB", 1, 1}, {".DB2", 2, 1}, {".DB4", 4, 1}, {".DB8", 8, 1},
 }};
 
+// The alternative names of the AS macro assembler's SC61860 table (code61860.c); its LP and CAL with the
+// parameter in the operand are read by the worksheet's operand reader.
+constexpr std::array<TAltMnemonic, 5> AltMnemonics{{
+    {"PTC", 0x7A}, {"DTC", 0x69}, {"MVWP", 0x35}, {"IPXL", 0x4F}, {"IPXH", 0x6F},
+}};
+
+int FindAltMnemonic(std::string_view mnemonic)
+{
+    for (const TAltMnemonic& alt : AltMnemonics)
+        if (alt.Mnemonic == mnemonic) return alt.Index;
+    return -1;
+}
+
 int FindOpcode(std::string_view mnemonic)
 {
     if (mnemonic == kUndefinedMnemonic) return -1;

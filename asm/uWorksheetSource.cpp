@@ -98,6 +98,7 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     sheet.New();
     sheet.Commit.Reset();
     if (source.Org) sheet.LocateAddress = *source.Org;
+    sheet.DeferLayout(true);
     for (std::size_t i = 0; i < source.Lines.size(); ++i) {
         const auto line = static_cast<int>(i);
         // The Down key adds each further line.
@@ -108,15 +109,10 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
         if (!s.Operand.empty()) Type(sheet, colOperand, line, s.Operand);
         if (!s.Description.empty()) Type(sheet, colDescription, line, s.Description);
     }
-    bool retyped = false;
-    for (std::size_t i = 0; i < source.Lines.size(); ++i) {
-        const auto line = static_cast<int>(i);
-        const std::string before = sheet.Lines[i].Operand;
-        RetypeKeptOperand(sheet, line, source.Lines[i]);
-        retyped = retyped || sheet.Lines[i].Operand != before;
-    }
-    // Retyping may have moved addresses on the way; the lines as they stand decide them.
-    if (retyped) sheet.AssignAddresses();
+    for (std::size_t i = 0; i < source.Lines.size(); ++i) RetypeKeptOperand(sheet, static_cast<int>(i), source.Lines[i]);
+    // One pass over the lines as they stand decides addresses and labels.
+    sheet.AssignAddresses();
+    sheet.DeferLayout(false);
 }
 
 TSourceText SaveSource(const TWorksheet& sheet)

@@ -64,6 +64,8 @@ TStoreResult TTrainer::Store()
     const std::uint16_t locate = Worksheet.LocateAddress;
     FMachine.PC = locate;
     Worksheet.ShowPCMarker(locate);
+    // Label operands follow the start location the program goes to now.
+    Worksheet.ResolveLabels();
     TStoreResult result;
     result.InvalidLine = Worksheet.FirstInvalidLine();
     if (result.InvalidLine) return result;
