@@ -135,6 +135,8 @@ void TWorksheet::InsertLine(int line)
 {
     line = std::clamp(line, 0, LineCount());
     Lines.insert(Lines.begin() + line, TWorksheetLine{});
+    FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     for (int& i : FChanges.Lines)
         if (i >= line) ++i;
     ResolveLabels();
@@ -149,6 +151,8 @@ void TWorksheet::DeleteLine(int line)
         return;
     }
     Lines.erase(Lines.begin() + line);
+    FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     std::erase(FChanges.Lines, line);
     for (int& i : FChanges.Lines)
         if (i > line) --i;
@@ -212,6 +216,8 @@ void TWorksheet::CommitOperand(int line)
     // LP and CAL read their parameter from the operand whatever the line held before.
     const std::optional<TInstructionName> name = FindInstructionName(l.OpCode);
     if (name && name->Form != TOpForm::Table) {
+        // An emptied parameter reads as unknown bytes, as a table instruction's does.
+        if (TrimView(l.Operand).empty()) SetText(line, colOperand, name->Form == TOpForm::LP ? "??" : "?? ??");
         if (!ApplySpelled(*name, line, 2)) MarkUnreadable(line);
         return;
     }
@@ -316,77 +322,106 @@ std::string TWorksheet::NormalizedOperand(int Opcode, int Count, int line) const
 void TWorksheet::New()
 {
     Lines.assign(1, TWorksheetLine{});
+    FPassValid = FCellsValid = 0;
     Lines[0].RowOpcode = kNoOpcode;
     FChanges = {};
     FChanges.Shape = true;
 }
 
-void TWorksheet::AssignAddresses() { Layout(true); }
-
-void TWorksheet::ResolveLabels() { Layout(false); }
-
-void TWorksheet::DeferLayout(bool defer)
+void TWorksheet::AssignAddresses()
 {
-    FDeferLayout = defer;
-    if (defer || !FPendingLayout) return;
-    FPendingLayout = false;
-    Layout(std::exchange(FPendingAssign, false));
+    Pass(true);
+    ResolveLabels();
 }
 
-void TWorksheet::Layout(bool assign)
+void TWorksheet::ResolveLabels()
 {
-    if (FDeferLayout) {
-        FPendingLayout = true;
-        FPendingAssign = FPendingAssign || assign;
+    if (FDeferLabels) {
+        FPendingLabels = true;
         return;
     }
-    const int n = LineCount();
-    FRunning.resize(Lines.size());
-    std::uint32_t a = LocateAddress;
-    int c = 2;  // the running case count starts afresh on every pass
-    bool labels = false, users = false;
-    for (int i = 0; i < n; ++i) {
+    Pass(false);
+    Resolve();
+}
+
+void TWorksheet::DeferLabels(bool defer)
+{
+    FDeferLabels = defer;
+    if (defer || !FPendingLabels) return;
+    FPendingLabels = false;
+    ResolveLabels();
+}
+
+void TWorksheet::Pass(bool write)
+{
+    if (FPassLocate != LocateAddress) FPassValid = FCellsValid = 0;
+    // Lines above the first one changed since the last pass would get the same addresses again.
+    const int from = std::min(write ? std::min(FPassValid, FCellsValid) : FPassValid, LineCount());
+    FPass.resize(Lines.size() + 1);
+    if (from == 0) FPass[0] = {LocateAddress, 2};  // the running case count starts afresh on every pass
+    std::uint32_t a = FPass[from].Address;
+    int c = FPass[from].CaseCount;
+    for (int i = from; i < LineCount(); ++i) {
+        FPass[i] = {a, c};
         const TWorksheetLine& l = Lines[i];
-        FRunning[i] = static_cast<std::uint16_t>(a);
-        labels = labels || !l.Label.empty();
-        users = users || l.LabelOperand;
-        // Notes on labels defined twice are given afresh below.
-        if (!l.LabelOperand && l.Problem.starts_with(kTwiceNote)) SetSpelled(i, false, {});
         // A label operand's length does not depend on its value, so its line takes room resolved or not.
         if (!IsTableIndex(l.RowOpcode) || l.MCode.empty() || (IsInvalid(l.MCode) && !l.LabelOperand)) continue;
-        if (assign) SetText(i, colAddress, IntToHex(a, 4));
+        if (write) SetText(i, colAddress, IntToHex(a, 4));
         const int op = static_cast<int>(l.RowOpcode);
         if (op == kOpCASE1) c = CaseCountOf(l.Operand);
         a = (a + LineLength(op, c)) & 0xFFFF;
     }
-    if (!labels && !users) return;
+    FPass[Lines.size()] = {a, c};
+    FPassValid = LineCount();
+    if (write) FCellsValid = LineCount();
+    FPassLocate = LocateAddress;
+}
 
-    FLabels.Clear();
-    std::vector<std::pair<int, std::string>> twice;
+void TWorksheet::Resolve()
+{
+    const int n = LineCount();
+    // Resolving never changes a line's length, so the pass stays valid through the cells it sets.
+    const int passValid = FPassValid, cellsValid = FCellsValid;
+    bool labels = false, users = false;
     for (int i = 0; i < n; ++i) {
-        const std::string_view name = LabelName(Lines[i].Label);
-        if (name.empty() || FLabels.Add(name, FRunning[i], i)) continue;
-        twice.emplace_back(i, std::string(kTwiceNote) + ": " + std::string(name) + ", first on line " +
-                                  std::to_string(FLabels.Find(name)->Line + 1));
-    }
-    for (int i = 0; i < n && users; ++i) {
         const TWorksheetLine& l = Lines[i];
-        if (!l.LabelOperand) continue;
-        const bool cal = l.RowOpcode >= 0xE0 && l.RowOpcode <= 0xFF;
-        const TInstructionName name{cal ? 0xE0 : static_cast<int>(l.RowOpcode), cal ? TOpForm::CAL : TOpForm::Table};
-        const int caseCount = l.RowOpcode == kOpCASE2 ? PrecedingCaseCount(i) : 2;
-        std::optional<TSpelledLine> r = AssembleSpelled(name, l.Operand, caseCount, &FLabels, FRunning[i]);
-        if (!r) {
-            SetText(i, colMCode, std::string(kUnreadable));
-            SetSpelled(i, true, "the operand does not fit the case count");
-            continue;
-        }
-        SetText(i, colMCode, std::move(r->MCode));
-        SetRowOpcode(i, r->Opcode);
-        SetSpelled(i, true, std::move(r->Problem));
+        labels = labels || !l.Label.empty();
+        users = users || l.LabelOperand;
+        // Notes on labels defined twice are given afresh below.
+        if (!l.LabelOperand && l.Problem.starts_with(kTwiceNote)) SetSpelled(i, false, {});
     }
-    for (auto& [i, note] : twice)
-        if (Lines[i].Problem.empty()) SetSpelled(i, Lines[i].LabelOperand, std::move(note));
+    if (labels || users) {
+        FLabels.Clear();
+        std::vector<std::pair<int, std::string>> twice;
+        for (int i = 0; i < n; ++i) {
+            const std::string_view name = LabelName(Lines[i].Label);
+            if (name.empty() || FLabels.Add(name, static_cast<std::uint16_t>(FPass[i].Address), i)) continue;
+            twice.emplace_back(i, std::string(kTwiceNote) + ": " + std::string(name) + ", first on line " +
+                                      std::to_string(FLabels.Find(name)->Line + 1));
+        }
+        for (int i = 0; i < n && users; ++i) {
+            const TWorksheetLine& l = Lines[i];
+            if (!l.LabelOperand) continue;
+            const bool cal = l.RowOpcode >= 0xE0 && l.RowOpcode <= 0xFF;
+            const TInstructionName name{cal ? 0xE0 : static_cast<int>(l.RowOpcode),
+                                        cal ? TOpForm::CAL : TOpForm::Table};
+            const int caseCount = l.RowOpcode == kOpCASE2 ? PrecedingCaseCount(i) : 2;
+            std::optional<TSpelledLine> r =
+                AssembleSpelled(name, l.Operand, caseCount, &FLabels, static_cast<std::uint16_t>(FPass[i].Address));
+            if (!r) {
+                SetText(i, colMCode, std::string(kUnreadable));
+                SetSpelled(i, true, "the operand does not fit the case count");
+                continue;
+            }
+            SetText(i, colMCode, std::move(r->MCode));
+            SetRowOpcode(i, r->Opcode);
+            SetSpelled(i, true, std::move(r->Problem));
+        }
+        for (auto& [i, note] : twice)
+            if (Lines[i].Problem.empty()) SetSpelled(i, Lines[i].LabelOperand, std::move(note));
+    }
+    FPassValid = passValid;
+    FCellsValid = cellsValid;
 }
 
 std::optional<int> TWorksheet::FirstInvalidLine() const
@@ -439,12 +474,15 @@ TLineChanges TWorksheet::TakeChanges()
 
 void TWorksheet::MarkAllChanged()
 {
+    FPassValid = FCellsValid = 0;
     FChanges.All = true;
     FChanges.Lines.clear();
 }
 
 void TWorksheet::Changed(int line)
 {
+    FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     if (FChanges.Shape || FChanges.All) return;
     FChanges.Lines.push_back(line);
     // A pass over the whole sheet (new addresses) is shown whole rather than listed.

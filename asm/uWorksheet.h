@@ -80,9 +80,9 @@ public:
     // The label operands resolved against the addresses the lines take now, Address cells left as
     // they are: after an operand or label edit, row keys and before Store.
     void ResolveLabels();
-    // While deferred, the address and label passes wait and run once when deferring ends: a reader
-    // that types a whole file in needs only the last pass, whose result does not depend on the others.
-    void DeferLayout(bool defer);
+    // While deferred, label resolution waits and runs once when deferring ends: it depends only on
+    // the lines as they stand, so a reader that types a whole file in needs only the last one.
+    void DeferLabels(bool defer);
     // The first line whose M code holds "??", or nothing when every line is valid.
     std::optional<int> FirstInvalidLine() const;
     // The marker goes to every line whose address reads as Address, and leaves all others.
@@ -104,16 +104,26 @@ private:
     bool ApplySpelled(TInstructionName name, int line, int caseCount);
     void SetSpelled(int line, bool labelOperand, std::string problem);
     void MarkUnreadable(int line);
-    void Layout(bool assign);
+    // Brings the pass up to date from the first line changed since; write also sets Address cells.
+    void Pass(bool write);
+    void Resolve();
     void SetText(int line, int col, std::string text);
     void SetRowOpcode(int line, std::int64_t opcode);
     void Changed(int line);
 
     TLineChanges FChanges;
+    // Where the last address pass stood before each line; it holds up to the first line changed since.
+    struct TPassPoint {
+        std::uint32_t Address;
+        int CaseCount;
+    };
+    std::vector<TPassPoint> FPass;
+    int FPassValid = 0;
+    // Address cells agree with the pass above this line; a pass for labels alone leaves them.
+    int FCellsValid = 0;
+    std::uint16_t FPassLocate = 0;
     TLabelMap FLabels;
-    bool FDeferLayout = false;
-    bool FPendingLayout = false, FPendingAssign = false;
-    std::vector<std::uint16_t> FRunning;  // the address each line would start at
+    bool FDeferLabels = false, FPendingLabels = false;
 };
 
 // The CFG description of an exported program: twelve key=value lines, each ended by CR LF, as UTF-8.

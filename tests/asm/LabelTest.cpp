@@ -244,6 +244,11 @@ TEST_F(WorksheetTest, OperandEditsKeepTheListingSpellingOfTheOpCode)
     EXPECT_EQ(MCode(0), "83");
     Sheet.AssignAddresses();
     EXPECT_EQ(Address(2), "C103");
+    // An emptied parameter shows as unknown bytes, which a source file keeps.
+    Type(colOperand, 0, "");
+    Type(colOperand, 1, "");
+    EXPECT_EQ(Operand(0) + "|" + MCode(0), "??|??");
+    EXPECT_EQ(Operand(1) + "|" + MCode(1), "?? ??|??");
 }
 
 TEST(LabelSource, LabelOperandsRoundTripThroughTheSourceFormat)
