@@ -1,5 +1,7 @@
 #include "uSC61860Const.h"
 
+#include <unordered_map>
+
 constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable{{
     // 0x
     {"LII", 1, 1}, {"LIJ", 1, 1}, {"LIA", 1, 1}, {"LIB", 1, 1},
@@ -100,10 +102,17 @@ int FindAltMnemonic(std::string_view mnemonic)
 
 int FindOpcode(std::string_view mnemonic)
 {
-    if (mnemonic == kUndefinedMnemonic) return -1;
-    for (int i = 0; i < kOpcodeCount; ++i)
-        if (OpcodeTable[i].Mnemonic == mnemonic) return i;
-    return -1;
+    // Every committed line looks its OP code up, so the table is indexed once; the first row of a
+    // mnemonic wins, as a scan from the top would find it.
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        m.reserve(kOpcodeCount);
+        for (int i = 0; i < kOpcodeCount; ++i)
+            if (OpcodeTable[i].Mnemonic != kUndefinedMnemonic) m.try_emplace(OpcodeTable[i].Mnemonic, i);
+        return m;
+    }();
+    const auto it = index.find(mnemonic);
+    return it == index.end() ? -1 : it->second;
 }
 
 std::vector<std::string> ListedMnemonics()

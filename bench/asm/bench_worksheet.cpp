@@ -27,6 +27,8 @@ struct TBenchSheet {
         Reset(*Machine);
         Sheet.LocateAddress = 0xC100;
         while (Sheet.LineCount() < lines) Sheet.InsertLine(Sheet.LineCount());
+        // Typed as a file is opened: the labels resolve once at the end rather than after every line.
+        Sheet.DeferLabels(true);
         const char* program[][2] = {{"LIDP", "C1 80"}, {"LIA", "5A"}, {"STD", ""}, {"CALL", "12 34"},
                                     {"CASE1", "03 00 00"}, {"CASE2", ""}, {".DB4", "01 02 03 04"}, {"RTN", ""}};
         // Every fourth line labelled; a backward jump, a forward jump and a call to labels in every eight.
@@ -42,6 +44,7 @@ struct TBenchSheet {
             if (labels && operand.empty() && line % 8 == 5) operand = line + 3 < lines ? NameOf(line + 3) : "00";
             if (!operand.empty()) Commit(colOperand, line, operand);
         }
+        Sheet.DeferLabels(false);
     }
     void Commit(int col, int line, const std::string& text)
     {

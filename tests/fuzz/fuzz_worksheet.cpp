@@ -7,7 +7,9 @@
 #include "uCGM.h"
 #include "uHexText.h"
 #include "uSC61860Const.h"
+#include "uSourceFile.h"
 #include "uTrainer.h"
+#include "uWorksheetSource.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -112,6 +115,26 @@ void CheckStable(const TWorksheet& ws)
     const std::vector<TWorksheetLine> assigned = again.Lines;
     again.AssignAddresses();
     FUZZ_CHECK(again.Lines == assigned);
+}
+
+// A source file keeps every typed cell: opening what Save writes types the same texts back, and the
+// labels resolve as they did on the worksheet.
+void CheckOpenOfSave(const TWorksheet& ws)
+{
+    const TSourceResult read = ParseSource(WriteSource(SaveSource(ws)));
+    FUZZ_CHECK(std::holds_alternative<TSourceText>(read));
+    TWorksheet opened;
+    LoadSource(opened, std::get<TSourceText>(read));
+    TWorksheet resolved = ws;
+    resolved.ResolveLabels();
+    FUZZ_CHECK(opened.LineCount() == ws.LineCount() && opened.LocateAddress == ws.LocateAddress);
+    for (int i = 0; i < ws.LineCount(); ++i) {
+        const TWorksheetLine& a = resolved.Lines[i];
+        const TWorksheetLine& b = opened.Lines[i];
+        FUZZ_CHECK(a.Label == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
+        FUZZ_CHECK(a.LabelOperand == b.LabelOperand);
+        if (a.LabelOperand) FUZZ_CHECK(a.MCode == b.MCode && a.Problem == b.Problem);
+    }
 }
 
 void CheckMarker(const TWorksheet& g, std::uint16_t address)
@@ -311,5 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckLines(ws);
         CheckStable(ws);
     }
+    CheckOpenOfSave(ws);
     return 0;
 }
