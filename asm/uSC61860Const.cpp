@@ -1,5 +1,7 @@
 #include "uSC61860Const.h"
 
+#include <unordered_map>
+
 constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable{{
     // 0x
     {"LII", 1, 1}, {"LIJ", 1, 1}, {"LIA", 1, 1}, {"LIB", 1, 1},
@@ -85,12 +87,32 @@ constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable{{
     {".DB", 1, 1}, {".DB2", 2, 1}, {".DB4", 4, 1}, {".DB8", 8, 1},
 }};
 
+// The alternative names of the AS macro assembler's SC61860 table (code61860.c); its LP and CAL with the
+// parameter in the operand are read by the worksheet's operand reader.
+constexpr std::array<TAltMnemonic, 5> AltMnemonics{{
+    {"PTC", 0x7A}, {"DTC", 0x69}, {"MVWP", 0x35}, {"IPXL", 0x4F}, {"IPXH", 0x6F},
+}};
+
+int FindAltMnemonic(std::string_view mnemonic)
+{
+    for (const TAltMnemonic& alt : AltMnemonics)
+        if (alt.Mnemonic == mnemonic) return alt.Index;
+    return -1;
+}
+
 int FindOpcode(std::string_view mnemonic)
 {
-    if (mnemonic == kUndefinedMnemonic) return -1;
-    for (int i = 0; i < kOpcodeCount; ++i)
-        if (OpcodeTable[i].Mnemonic == mnemonic) return i;
-    return -1;
+    // Every committed line looks its OP code up, so the table is indexed once; the first row of a
+    // mnemonic wins, as a scan from the top would find it.
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        m.reserve(kOpcodeCount);
+        for (int i = 0; i < kOpcodeCount; ++i)
+            if (OpcodeTable[i].Mnemonic != kUndefinedMnemonic) m.try_emplace(OpcodeTable[i].Mnemonic, i);
+        return m;
+    }();
+    const auto it = index.find(mnemonic);
+    return it == index.end() ? -1 : it->second;
 }
 
 std::vector<std::string> ListedMnemonics()

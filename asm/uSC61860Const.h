@@ -30,5 +30,14 @@ extern const std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable;
 // undefined marker names no instruction.
 int FindOpcode(std::string_view mnemonic);
 
+// Other names for table rows, as printed listings spell them; never one of the table's own mnemonics.
+struct TAltMnemonic {
+    std::string_view Mnemonic;
+    int Index;
+};
+extern const std::array<TAltMnemonic, 5> AltMnemonics;
+// The row an alternative mnemonic names, or -1.
+int FindAltMnemonic(std::string_view mnemonic);
+
 // The mnemonics of the listed rows in index order: the OP code drop-down list.
 std::vector<std::string> ListedMnemonics();

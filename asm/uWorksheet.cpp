@@ -1,5 +1,7 @@
 #include "uWorksheet.h"
 
+#include <utility>
+
 #include "uFileIO.h"
 #include "uSC61860Const.h"
 
@@ -11,6 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kUnreadable = "??";
+constexpr std::string_view kTwiceNote = "label defined twice";
 
 bool IsInvalid(std::string_view mcode) { return mcode.find(kUnreadable) != std::string_view::npos; }
 
@@ -122,6 +125,8 @@ void TWorksheet::SetEditText(int col, int line, const std::string& value)
     if (inside) {
         if (col == colOpCode) CommitOpCode(line);
         else if (col == colOperand) CommitOperand(line);
+        // A new operand or label may resolve names elsewhere; a line that turned "??" frees its room.
+        if (col == colOperand || col == colLabel) ResolveLabels();
     }
     Commit.Reset();
 }
@@ -131,8 +136,10 @@ void TWorksheet::InsertLine(int line)
     line = std::clamp(line, 0, LineCount());
     Lines.insert(Lines.begin() + line, TWorksheetLine{});
     FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     for (int& i : FChanges.Lines)
         if (i >= line) ++i;
+    ResolveLabels();
 }
 
 void TWorksheet::DeleteLine(int line)
@@ -145,14 +152,17 @@ void TWorksheet::DeleteLine(int line)
     }
     Lines.erase(Lines.begin() + line);
     FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     std::erase(FChanges.Lines, line);
     for (int& i : FChanges.Lines)
         if (i > line) --i;
+    ResolveLabels();
 }
 
 void TWorksheet::CommitOpCode(int line)
 {
     TWorksheetLine& l = Lines[line];
+    SetSpelled(line, false, {});
     // An emptied OP code keeps its RowOpcode; the empty M code keeps the line out of everything else.
     if (l.OpCode.empty()) {
         SetText(line, colAddress, {});
@@ -169,27 +179,48 @@ void TWorksheet::CommitOpCode(int line)
     SetText(line, colOpCode, op);
 
     const int caseCount = PrecedingCaseCount(line);
-    const int i = FindOpcode(op);
-    if (i < 0) {
-        SetRowOpcode(line, kNoOpcode);
-        SetText(line, colAddress, {});
-        SetText(line, colMCode, std::string(kUnreadable));
+    const std::optional<TInstructionName> name = FindInstructionName(op);
+    if (name && name->Form != TOpForm::Table) {
+        if (TrimView(l.Operand).empty()) SetText(line, colOperand, name->Form == TOpForm::LP ? "00" : "00 00");
+        if (!ApplySpelled(*name, line, caseCount)) MarkUnreadable(line);
+    } else if (!name) {
+        MarkUnreadable(line);
     } else {
+        const int i = name->Index;
         const int b = OpcodeTable[i].OperandBytes;
         if (TrimView(l.Operand).empty()) SetText(line, colOperand, DefaultOperand(i, b, caseCount));
-        NormalizeOperand(i, b, line);
-        const std::string t = " " + l.Operand;
-        SetText(line, colMCode, i < kOpDB ? TrimText(IntToHex(i, 2) + t) : TrimText(t));
-        if (b > 0) SetText(line, colOperand, TrimText(t));
-        SetRowOpcode(line, i);
+        std::string operand = NormalizedOperand(i, b, line);
+        if (!IsInvalid(operand) || !ApplySpelled(*name, line, caseCount)) {
+            SetText(line, colOperand, std::move(operand));
+            const std::string t = " " + l.Operand;
+            SetText(line, colMCode, i < kOpDB ? TrimText(IntToHex(i, 2) + t) : TrimText(t));
+            if (b > 0) SetText(line, colOperand, TrimText(t));
+            SetRowOpcode(line, i);
+        }
     }
     AssignAddresses();
+}
+
+void TWorksheet::MarkUnreadable(int line)
+{
+    SetRowOpcode(line, kNoOpcode);
+    SetText(line, colAddress, {});
+    SetText(line, colMCode, std::string(kUnreadable));
 }
 
 void TWorksheet::CommitOperand(int line)
 {
     const TWorksheetLine& l = Lines[line];
     const std::int64_t o = l.RowOpcode;
+    SetSpelled(line, false, {});
+    // LP and CAL read their parameter from the operand whatever the line held before.
+    const std::optional<TInstructionName> name = FindInstructionName(l.OpCode);
+    if (name && name->Form != TOpForm::Table) {
+        // An emptied parameter reads as unknown bytes, as a table instruction's does.
+        if (TrimView(l.Operand).empty()) SetText(line, colOperand, name->Form == TOpForm::LP ? "??" : "?? ??");
+        if (!ApplySpelled(*name, line, 2)) MarkUnreadable(line);
+        return;
+    }
     // A slot holding anything but a table index counts as no instruction.
     if (IsTableIndex(o) && !TrimView(l.MCode).empty()) {
         const int op = static_cast<int>(o);
@@ -198,7 +229,9 @@ void TWorksheet::CommitOperand(int line)
             SetText(line, colOperand, {});
             SetText(line, colMCode, IntToHex(op, 2));
         } else {
-            NormalizeOperand(op, b, line);
+            std::string operand = NormalizedOperand(op, b, line);
+            if (IsInvalid(operand) && ApplySpelled({op, TOpForm::Table}, line, PrecedingCaseCount(line))) return;
+            SetText(line, colOperand, std::move(operand));
             SetText(line, colMCode, op >= kOpDB ? l.Operand : IntToHex(op, 2) + " " + l.Operand);
         }
     } else {
@@ -206,6 +239,27 @@ void TWorksheet::CommitOperand(int line)
         SetText(line, colOperand, {});
         SetRowOpcode(line, kNoOpcode);
     }
+}
+
+bool TWorksheet::ApplySpelled(TInstructionName name, int line, int caseCount)
+{
+    std::optional<TSpelledLine> r = AssembleSpelled(name, Lines[line].Operand, caseCount, nullptr, 0);
+    if (!r) return false;
+    SetText(line, colOperand, std::move(r->Operand));
+    SetText(line, colMCode, std::move(r->MCode));
+    SetRowOpcode(line, r->Opcode);
+    if (r->Opcode == kNoOpcode) SetText(line, colAddress, {});
+    SetSpelled(line, r->UsesLabels, std::move(r->Problem));
+    return true;
+}
+
+void TWorksheet::SetSpelled(int line, bool labelOperand, std::string problem)
+{
+    TWorksheetLine& l = Lines[line];
+    if (l.LabelOperand == labelOperand && l.Problem == problem) return;
+    l.LabelOperand = labelOperand;
+    l.Problem = std::move(problem);
+    Changed(line);
 }
 
 void TWorksheet::SetRowOpcode(int line, std::int64_t opcode)
@@ -224,10 +278,12 @@ int TWorksheet::PrecedingCaseCount(int line) const
 
 void TWorksheet::NormalizeOperand(int Opcode, int Count, int line)
 {
-    if (Count <= 0) {
-        SetText(line, colOperand, {});
-        return;
-    }
+    SetText(line, colOperand, NormalizedOperand(Opcode, Count, line));
+}
+
+std::string TWorksheet::NormalizedOperand(int Opcode, int Count, int line) const
+{
+    if (Count <= 0) return {};
     if (Opcode == kOpCASE2) Count = PrecedingCaseCount(line) * 3 + 2;
     const auto count = static_cast<std::size_t>(Count);
 
@@ -260,13 +316,13 @@ void TWorksheet::NormalizeOperand(int Opcode, int Count, int line)
         if (v == -1) out += "?? ";
         else out += IntToHex(static_cast<std::uint32_t>(v) & 0xFF, 2) + ' ';
     }
-    SetText(line, colOperand, TrimText(out));
+    return TrimText(out);
 }
 
 void TWorksheet::New()
 {
     Lines.assign(1, TWorksheetLine{});
-    FPassValid = 0;
+    FPassValid = FCellsValid = 0;
     Lines[0].RowOpcode = kNoOpcode;
     FChanges = {};
     FChanges.Shape = true;
@@ -274,8 +330,33 @@ void TWorksheet::New()
 
 void TWorksheet::AssignAddresses()
 {
+    Pass(true);
+    ResolveLabels();
+}
+
+void TWorksheet::ResolveLabels()
+{
+    if (FDeferLabels) {
+        FPendingLabels = true;
+        return;
+    }
+    Pass(false);
+    Resolve();
+}
+
+void TWorksheet::DeferLabels(bool defer)
+{
+    FDeferLabels = defer;
+    if (defer || !FPendingLabels) return;
+    FPendingLabels = false;
+    ResolveLabels();
+}
+
+void TWorksheet::Pass(bool write)
+{
+    if (FPassLocate != LocateAddress) FPassValid = FCellsValid = 0;
     // Lines above the first one changed since the last pass would get the same addresses again.
-    const int from = FPassLocate == LocateAddress ? std::min(FPassValid, LineCount()) : 0;
+    const int from = std::min(write ? std::min(FPassValid, FCellsValid) : FPassValid, LineCount());
     FPass.resize(Lines.size() + 1);
     if (from == 0) FPass[0] = {LocateAddress, 2};  // the running case count starts afresh on every pass
     std::uint32_t a = FPass[from].Address;
@@ -283,15 +364,64 @@ void TWorksheet::AssignAddresses()
     for (int i = from; i < LineCount(); ++i) {
         FPass[i] = {a, c};
         const TWorksheetLine& l = Lines[i];
-        if (!IsTableIndex(l.RowOpcode) || l.MCode.empty() || IsInvalid(l.MCode)) continue;
-        SetText(i, colAddress, IntToHex(a, 4));
+        // A label operand's length does not depend on its value, so its line takes room resolved or not.
+        if (!IsTableIndex(l.RowOpcode) || l.MCode.empty() || (IsInvalid(l.MCode) && !l.LabelOperand)) continue;
+        if (write) SetText(i, colAddress, IntToHex(a, 4));
         const int op = static_cast<int>(l.RowOpcode);
         if (op == kOpCASE1) c = CaseCountOf(l.Operand);
         a = (a + LineLength(op, c)) & 0xFFFF;
     }
     FPass[Lines.size()] = {a, c};
     FPassValid = LineCount();
+    if (write) FCellsValid = LineCount();
     FPassLocate = LocateAddress;
+}
+
+void TWorksheet::Resolve()
+{
+    const int n = LineCount();
+    // Resolving never changes a line's length, so the pass stays valid through the cells it sets.
+    const int passValid = FPassValid, cellsValid = FCellsValid;
+    bool labels = false, users = false;
+    for (int i = 0; i < n; ++i) {
+        const TWorksheetLine& l = Lines[i];
+        labels = labels || !l.Label.empty();
+        users = users || l.LabelOperand;
+        // Notes on labels defined twice are given afresh below.
+        if (!l.LabelOperand && l.Problem.starts_with(kTwiceNote)) SetSpelled(i, false, {});
+    }
+    if (labels || users) {
+        FLabels.Clear();
+        std::vector<std::pair<int, std::string>> twice;
+        for (int i = 0; i < n; ++i) {
+            const std::string_view name = LabelName(Lines[i].Label);
+            if (name.empty() || FLabels.Add(name, static_cast<std::uint16_t>(FPass[i].Address), i)) continue;
+            twice.emplace_back(i, std::string(kTwiceNote) + ": " + std::string(name) + ", first on line " +
+                                      std::to_string(FLabels.Find(name)->Line + 1));
+        }
+        for (int i = 0; i < n && users; ++i) {
+            const TWorksheetLine& l = Lines[i];
+            if (!l.LabelOperand) continue;
+            const bool cal = l.RowOpcode >= 0xE0 && l.RowOpcode <= 0xFF;
+            const TInstructionName name{cal ? 0xE0 : static_cast<int>(l.RowOpcode),
+                                        cal ? TOpForm::CAL : TOpForm::Table};
+            const int caseCount = l.RowOpcode == kOpCASE2 ? PrecedingCaseCount(i) : 2;
+            std::optional<TSpelledLine> r =
+                AssembleSpelled(name, l.Operand, caseCount, &FLabels, static_cast<std::uint16_t>(FPass[i].Address));
+            if (!r) {
+                SetText(i, colMCode, std::string(kUnreadable));
+                SetSpelled(i, true, "the operand does not fit the case count");
+                continue;
+            }
+            SetText(i, colMCode, std::move(r->MCode));
+            SetRowOpcode(i, r->Opcode);
+            SetSpelled(i, true, std::move(r->Problem));
+        }
+        for (auto& [i, note] : twice)
+            if (Lines[i].Problem.empty()) SetSpelled(i, Lines[i].LabelOperand, std::move(note));
+    }
+    FPassValid = passValid;
+    FCellsValid = cellsValid;
 }
 
 std::optional<int> TWorksheet::FirstInvalidLine() const
@@ -344,7 +474,7 @@ TLineChanges TWorksheet::TakeChanges()
 
 void TWorksheet::MarkAllChanged()
 {
-    FPassValid = 0;
+    FPassValid = FCellsValid = 0;
     FChanges.All = true;
     FChanges.Lines.clear();
 }
@@ -352,6 +482,7 @@ void TWorksheet::MarkAllChanged()
 void TWorksheet::Changed(int line)
 {
     FPassValid = std::min(FPassValid, line);
+    FCellsValid = std::min(FCellsValid, line);
     if (FChanges.Shape || FChanges.All) return;
     FChanges.Lines.push_back(line);
     // A pass over the whole sheet (new addresses) is shown whole rather than listed.

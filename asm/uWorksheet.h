@@ -5,6 +5,7 @@
 
 #include "uExportRec.h"
 #include "uHexText.h"
+#include "uLabels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,16 @@ struct TWorksheetLine {
     std::string Marker, Address, MCode, Label, OpCode, Operand, Description;
     // The OpcodeTable index the line was assembled as, or kNoOpcode; an emptied OP code keeps it.
     std::int64_t RowOpcode = 0;
+<<<<<<< HEAD
     // A run stops before the instruction at this line's address; the flag moves with the line.
     bool Breakpoint = false;
+=======
+    // The operand names labels: its bytes follow their addresses, and the line takes its room even
+    // while a name is not resolved, so that no other line moves when it is.
+    bool LabelOperand = false;
+    // Why the line does not assemble as typed ("out of range: 0x12C"), or a note on its label.
+    std::string Problem;
+>>>>>>> labels2
 
     // By column number colMarker..colDescription.
     const std::string& Text(int col) const;
@@ -71,7 +80,14 @@ public:
 
     int PrecedingCaseCount(int line) const;
     void New();
+    // Addresses from the start location, then every label operand resolved against them.
     void AssignAddresses();
+    // The label operands resolved against the addresses the lines take now, Address cells left as
+    // they are: after an operand or label edit, row keys and before Store.
+    void ResolveLabels();
+    // While deferred, label resolution waits and runs once when deferring ends: it depends only on
+    // the lines as they stand, so a reader that types a whole file in needs only the last one.
+    void DeferLabels(bool defer);
     // The first line whose M code holds "??", or nothing when every line is valid.
     std::optional<int> FirstInvalidLine() const;
     // The marker goes to every line whose address reads as Address, and leaves all others.
@@ -88,6 +104,14 @@ private:
     void CommitOpCode(int line);
     void CommitOperand(int line);
     void NormalizeOperand(int Opcode, int Count, int line);
+    std::string NormalizedOperand(int Opcode, int Count, int line) const;
+    // The operand read with labels and listing spellings; false when it is not written that way.
+    bool ApplySpelled(TInstructionName name, int line, int caseCount);
+    void SetSpelled(int line, bool labelOperand, std::string problem);
+    void MarkUnreadable(int line);
+    // Brings the pass up to date from the first line changed since; write also sets Address cells.
+    void Pass(bool write);
+    void Resolve();
     void SetText(int line, int col, std::string text);
     void SetRowOpcode(int line, std::int64_t opcode);
     void Changed(int line);
@@ -100,7 +124,11 @@ private:
     };
     std::vector<TPassPoint> FPass;
     int FPassValid = 0;
+    // Address cells agree with the pass above this line; a pass for labels alone leaves them.
+    int FCellsValid = 0;
     std::uint16_t FPassLocate = 0;
+    TLabelMap FLabels;
+    bool FDeferLabels = false, FPendingLabels = false;
 };
 
 // The CFG description of an exported program: twelve key=value lines, each ended by CR LF, as UTF-8.

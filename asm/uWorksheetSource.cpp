@@ -1,5 +1,6 @@
 #include "uWorksheetSource.h"
 
+#include "uLabels.h"
 #include "uSC61860Const.h"
 
 #include <functional>
@@ -65,29 +66,47 @@ int InstructionWithOperandBytes(int bytes)
     }
 }
 
+// Whether an LP line leaves operand as it is, so that it stays when the OP code changes.
+bool LPKeeps(const std::string& operand)
+{
+    const std::optional<TSpelledLine> r = AssembleSpelled(*FindInstructionName("LP"), operand, 2, nullptr, 0);
+    return !r || r->Operand == operand;
+}
+
+// The case count under which a CASE2 operand written with labels reads whole, or -1.
+int SpelledCaseCount(std::string_view operand)
+{
+    for (int k = 0; k <= 0xFF; ++k)
+        if (AssembleSpelled({kOpCASE2, TOpForm::Table}, operand, k, nullptr, 0)) return k;
+    return -1;
+}
+
 // Typing a line in order gives every operand but those that an earlier state of the worksheet left.
 void RetypeKeptOperand(TWorksheet& sheet, int line, const TSourceLine& source)
 {
     const TWorksheetLine& l = sheet.Lines[line];
     if (l.Operand == source.Operand) return;
     const int bytes = NormalizedByteCount(source.Operand);
-    if (bytes <= 0) return;
-    if (FindOpcode(l.OpCode) < 0) {
-        // The operand stayed when the OP code was changed to one that names no instruction.
-        const int op = InstructionWithOperandBytes(bytes);
-        if (op < 0) return;
+    if (!FindInstructionName(l.OpCode)) {
+        // The operand stayed when the OP code was changed to one that names no instruction. LP keeps
+        // every text it cannot read as typed, labels and listing spellings among them.
+        const int op = bytes > 0 ? InstructionWithOperandBytes(bytes) : -1;
+        if (op < 0 && !LPKeeps(source.Operand)) return;
+        const std::string mnemonic = op >= 0 ? std::string(OpcodeTable[op].Mnemonic) : "LP";
         // Blanks alone leave the OP code empty and the line marked "??", as the user got it.
         const std::string opcode = source.OpCode.empty() ? " " : source.OpCode;
         const auto typing = [&](int at) {
-            Type(sheet, colOpCode, at, std::string(OpcodeTable[op].Mnemonic));
+            Type(sheet, colOpCode, at, mnemonic);
             Type(sheet, colOperand, at, source.Operand);
             Type(sheet, colOpCode, at, opcode);
         };
         if (op == kOpCASE2) WithCaseCount(sheet, line, (bytes - 2) / 3, typing);
         else typing(line);
-    } else if (l.RowOpcode == kOpCASE2 && (bytes - 2) % 3 == 0) {
+    } else if (l.RowOpcode == kOpCASE2) {
         // The table kept the length of the CASE1 count it was typed under.
-        WithCaseCount(sheet, line, (bytes - 2) / 3, [&](int at) { Type(sheet, colOperand, at, source.Operand); });
+        const int count = bytes > 0 ? ((bytes - 2) % 3 == 0 ? (bytes - 2) / 3 : -1) : SpelledCaseCount(source.Operand);
+        if (count >= 0)
+            WithCaseCount(sheet, line, count, [&](int at) { Type(sheet, colOperand, at, source.Operand); });
     }
 }
 
@@ -98,6 +117,7 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     sheet.New();
     sheet.Commit.Reset();
     if (source.Org) sheet.LocateAddress = *source.Org;
+    sheet.DeferLabels(true);
     for (std::size_t i = 0; i < source.Lines.size(); ++i) {
         const auto line = static_cast<int>(i);
         // The Down key adds each further line.
@@ -117,6 +137,7 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     }
     // Retyping may have moved addresses on the way; the lines as they stand decide them.
     if (retyped) sheet.AssignAddresses();
+    sheet.DeferLabels(false);
 }
 
 TSourceText SaveSource(const TWorksheet& sheet)

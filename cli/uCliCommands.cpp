@@ -73,9 +73,10 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::o
         const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
         if (l.MCode.find("??") == std::string::npos) continue;
         ok = false;
-        std::string what = TrimText(l.OpCode + " " + l.Operand);
-        err << FormatSourceError(file.string(), {SourceLineNumber(text, line), "cannot assemble '" + what + "'"})
-            << '\n';
+        // A label line says what is wrong with it (out of range, unknown label ...).
+        const std::string what = l.Problem.empty() ? "cannot assemble '" + TrimText(l.OpCode + " " + l.Operand) + "'"
+                                                   : l.Problem;
+        err << FormatSourceError(file.string(), {SourceLineNumber(text, line), what}) << '\n';
     }
     return ok;
 }

@@ -70,6 +70,8 @@ TStoreResult TTrainer::Store()
     const std::uint16_t locate = Worksheet.LocateAddress;
     FMachine.PC = locate;
     Worksheet.ShowPCMarker(locate);
+    // Label operands follow the start location the program goes to now.
+    Worksheet.ResolveLabels();
     // History and cycles start here even when an invalid line stops the rest: PC moved.
     FCycles = 0;
     TStoreResult result;

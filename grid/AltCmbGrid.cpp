@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -516,6 +517,14 @@ bool TAltComboGrid::event(QEvent* e)
 bool TAltComboGrid::viewportEvent(QEvent* e)
 {
     if (e->type() == QEvent::ContextMenu) return HandleContextMenu(static_cast<QContextMenuEvent*>(e));
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        int col = -1, row = -1;
+        const QString text = OnCellToolTip && CellAt(help->pos(), col, row) ? OnCellToolTip(col, row) : QString();
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, viewport(), CellRect(col, row));
+        return true;
+    }
     return QAbstractScrollArea::viewportEvent(e);
 }
 

@@ -80,6 +80,8 @@ public:
     // Called for every key pressed while the grid or its editor has the focus, before the grid's
     // own handling; setting Key to 0 consumes it.
     std::function<void(int& Key, TShiftState Shift)> OnKeyDown;
+    // The tooltip of a cell under the mouse; an empty text shows none.
+    std::function<QString(int ACol, int ARow)> OnCellToolTip;
 
 signals:
     void cellDoubleClicked(int col, int row);

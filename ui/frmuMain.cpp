@@ -187,6 +187,12 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
         ShowWorksheetChanges();
         UpdateTitle();
     };
+    // Why a line does not assemble shows over its M code.
+    cbgAssembler->OnCellToolTip = [this](int col, int row) {
+        const int line = row - cbgAssembler->Data().FixedRows();
+        if (col != colMCode || line < 0 || line >= Trainer.Worksheet.LineCount()) return QString();
+        return QString::fromStdString(Trainer.Worksheet.Lines[line].Problem);
+    };
     connect(cbgAssembler, &TAltComboGrid::cellDoubleClicked, this, [this](int, int row) {
         if (!Trainer.MovePCToLine(row - cbgAssembler->Data().FixedRows())) return;
         ShowWorksheetChanges();

@@ -9,7 +9,8 @@
 
 namespace {
 
-TSourceText MakeSource(int lines)
+// With labels, each block of ten lines jumps back to its START line and calls the next block's.
+TSourceText MakeSource(int lines, bool labels = false)
 {
     const TSourceLine program[] = {{"START", "LIDP", "C1 80", "point at the table"},
                                    {"", "LIA", "5A", ""},
@@ -26,6 +27,8 @@ TSourceText MakeSource(int lines)
     for (int k = 0; k < lines; ++k) {
         source.Lines.push_back(program[k % std::size(program)]);
         if (!source.Lines.back().Label.empty()) source.Lines.back().Label += std::to_string(k);
+        if (labels && k % 10 == 1) source.Lines.back() = {"", "JRNZM", "START" + std::to_string(k - 1), ""};
+        if (labels && k % 10 == 3 && k + 7 < lines) source.Lines.back().Operand = "START" + std::to_string(k + 7);
     }
     return source;
 }
@@ -56,6 +59,20 @@ void BM_Open(benchmark::State& state)
     benchmark::DoNotOptimize(sheet.Lines.back().Address);
 }
 BENCHMARK(BM_Open)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same file with a label operand on two lines in ten: their resolution waits for the last line.
+void BM_OpenLabels(benchmark::State& state)
+{
+    const std::string text = WriteSource(MakeSource(static_cast<int>(state.range(0)), true));
+    TWorksheet sheet;
+    for (auto _ : state) {
+        const TSourceResult source = ParseSource(text);
+        LoadSource(sheet, std::get<TSourceText>(source));
+    }
+    if (sheet.FirstInvalidLine()) state.SkipWithError("the labelled file does not assemble");
+    benchmark::DoNotOptimize(sheet.Lines.back().Address);
+}
+BENCHMARK(BM_OpenLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state)
 {

@@ -57,6 +57,56 @@ TEST_F(WorksheetTest, OpenTypesEveryLine)
     EXPECT_EQ(Sheet.RowOpcode(0), kNoOpcode);
 }
 
+// Labels resolve once, after the last line is in; each resolution depends only on the lines as they
+// stand, so the cells are those of typing the file line by line with every label resolved on the way.
+TEST_F(WorksheetTest, OpenResolvesLabelsAsTypingInOrderDoes)
+{
+    const std::string text = ".org c100\n"
+                             "top:   LIA   05\n"
+                             "again: DECA\n"
+                             "       JRZP  out\n"
+                             "       CALL  12 zz\n"
+                             "       JRM   again\n"
+                             "       JRNZP top\n"
+                             "       JP    nowhere\n"
+                             "again: INCB\n"
+                             "out:   CAL   sub\n"
+                             "sub:   RTN\n";
+    const TSourceText source = Read(text);
+    LoadSource(Sheet, source);
+
+    struct TTypist : TSheetTyping {
+        explicit TTypist(TWorksheet& sheet) : TSheetTyping(sheet) {}
+        using TSheetTyping::Type;
+    };
+    TWorksheet typed;
+    typed.LocateAddress = 0xC100;
+    TTypist typist(typed);
+    for (int i = 0; i < static_cast<int>(source.Lines.size()); ++i) {
+        const TSourceLine& l = source.Lines[i];
+        typist.Type(colLabel, i, l.Label);
+        typist.Type(colOpCode, i, l.OpCode);
+        if (!l.Operand.empty()) typist.Type(colOperand, i, l.Operand);
+    }
+    EXPECT_EQ(Cells(Sheet), Cells(typed));
+    for (int i = 0; i < Sheet.LineCount(); ++i) {
+        EXPECT_EQ(Sheet.Lines[i].Problem, typed.Lines[i].Problem) << i;
+        EXPECT_EQ(Sheet.Lines[i].LabelOperand, typed.Lines[i].LabelOperand) << i;
+    }
+    std::string problems;
+    for (const TWorksheetLine& l : Sheet.Lines) problems += l.MCode + " @" + l.Address + " " + l.Problem + "\n";
+    EXPECT_EQ(problems, "02 05 @C100 \n"
+                        "43 @C102 \n"
+                        "38 09 @C103 \n"
+                        "78 12 ?? @C105 \n"  // the Address cell its OP code commit gave
+                        "2D ?? @C105 label defined twice: again\n"
+                        "28 ?? @C107 wrong direction: 0x08 back\n"
+                        "79 ?? ?? @C109 unknown label: nowhere\n"
+                        "C2 @C10C label defined twice: again, first on line 2\n"
+                        "?? ?? @C10D out of range: 0xC10F\n"
+                        "37 @C10F \n");
+}
+
 // Texts that typing line by line in order cannot give, but that the user got by editing lines again.
 TEST_F(WorksheetTest, OpenKeepsOperandsThatLaterEditsLeft)
 {
@@ -74,6 +124,12 @@ TEST_F(WorksheetTest, OpenKeepsOperandsThatLaterEditsLeft)
          "@C104\n[][RTN][][] 37 @C10A\n"},
         {"CASE2 kept after its CASE1 went", "  CASE2 01 00 00 00 00\n  RTN\n",
          "[][CASE2][01 00 00 00 00][] 69 01 00 00 00 00 @C100\n[][RTN][][] 37 @C109\n"},
+        {"label operand beside an OP code that names no instruction", "  FOO zz\n  RTN\n",
+         "[][FOO][zz][] ?? @\n[][RTN][][] 37 @C100\n"},
+        {"LP's unreadable operand beside an OP code that names no instruction", "  FOO 12 34 56 78 9A BC\n",
+         "[][FOO][12 34 56 78 9A BC][] ?? @\n"},
+        {"CASE2 with labels typed under an earlier count", "x: CASE1 02 00 00\n  CASE2 01 x x\n  RTN\n",
+         "[x][CASE1][02 00 00][] 7A 02 00 00 @C100\n[][CASE2][01 x x][] ?? @C104\n[][RTN][][] 37 @C10D\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,10 +142,12 @@ TEST_F(WorksheetTest, OpenKeepsOperandsThatLaterEditsLeft)
 TEST_F(WorksheetTest, OpenOfSaveShowsTheSameCells)
 {
     const std::string opcodes[] = {"",      "  ",  "rtn",  "CALL", "78",   "16",  "7a",   "CASE1", "CASE2", "case2",
-                                   ".DB",   ".db4", "LIDP", "FOO", "lp+3f", "LI A", "-dmy-", ".org", "\"x\"", ";"};
+                                   ".DB",   ".db4", "LIDP", "FOO", "lp+3f", "LI A", "-dmy-", ".org", "\"x\"", ";",
+                                   "JRNZP", "jrm",  "LP",   "cal", "JP"};
     const std::string operands[] = {"",   "12 34", "1234", "1 2", "zz",  "03 00 00", "01 C1 00", "5",
-                                    "00", "12 3",  "-dmy-", " 7 ", "a;b", "00 00 00 00 00 00 00 00 00"};
-    const std::string texts[] = {"", "x", "a b", "a:b", "; c", "\"q\"", " lead", "two\nlines", "tab\there", "-dmy-"};
+                                    "00", "12 3",  "-dmy-", " 7 ", "a;b", "00 00 00 00 00 00 00 00 00",
+                                    "x",  "&C1",   "01 x zz", "0x50", "x 02 zz"};
+    const std::string texts[] = {"", "x", "zz:", "a b", "a:b", "; c", "\"q\"", " lead", "two\nlines", "tab\there", "-dmy-"};
     std::mt19937 random(2024);
     const auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
     for (int round = 0; round < 300; ++round) {
@@ -119,5 +177,6 @@ TEST_F(WorksheetTest, OpenOfSaveShowsTheSameCells)
             if (l.OpCode.empty() && l.Operand.empty()) continue;
             EXPECT_EQ(opened.Lines[i].MCode, l.MCode) << i;
         }
+        for (int i = 0; i < Sheet.LineCount(); ++i) EXPECT_EQ(opened.Lines[i].Problem, Sheet.Lines[i].Problem) << i;
     }
 }

@@ -89,6 +89,19 @@ TEST_F(CliCommands, AsmReportsEachLineThatDoesNotAssemble)
     EXPECT_FALSE(fs::exists(Dir / "OUT.IMG"));
 }
 
+TEST_F(CliCommands, AsmResolvesLabelsAndGivesTheReasonOfALineThatDoesNot)
+{
+    const fs::path good = Write("labels.asm", ".ORG C100\nloop:   DECA\n        JRNZM   loop\n        CALL    sub\n        RTN\nsub:    RTN\n");
+    Result r = Run({"asm", good.string(), "-o", (Dir / "L.IMG").string()});
+    ASSERT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(ReadFileBounded(Dir / "L.IMG", 100), std::string("\x43\x29\x02\x78\xC1\x07\x37\x37", 8));
+
+    const fs::path bad = Write("far.asm", ".ORG C100\n        JRP     nowhere\n        RTN\n");
+    r = Run({"asm", bad.string()});
+    EXPECT_EQ(r.Status, kExitInputError);
+    EXPECT_EQ(r.Err, bad.string() + ":2: unknown label: nowhere\n");
+}
+
 TEST_F(CliCommands, UnreadableInputIsAnInputError)
 {
     const fs::path quote = Write("quote.asm", "        LIA 21\n\"open: RTN\n");

@@ -1,12 +1,15 @@
 // The worksheet driven the way its grid drives it: cell texts reported once while typing and twice
 // when the editor closes, with the grid's row inserts and deletes, addresses, the marker, validation,
-// Store and New in between. After every step each assembled line must agree with its M code.
+// Store and New in between, labels and the listings' spellings among the texts. After every step each
+// assembled line must agree with its M code, and resolving the labels again must change nothing.
 #include "FuzzCheck.h"
 #include "GridData.h"
 #include "uCGM.h"
 #include "uHexText.h"
 #include "uSC61860Const.h"
+#include "uSourceFile.h"
 #include "uTrainer.h"
+#include "uWorksheetSource.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -57,23 +61,79 @@ bool AnyInvalid(const TWorksheet& g, int* firstRow = nullptr)
     return false;
 }
 
+// Bytes of an M code text, "??" included; -1 when the text is no list of two-character bytes.
+int MCodeByteCount(const std::string& mcode)
+{
+    if ((mcode.size() + 1) % 3 != 0) return -1;
+    for (std::size_t i = 2; i < mcode.size(); i += 3)
+        if (mcode[i] != ' ') return -1;
+    return static_cast<int>((mcode.size() + 1) / 3);
+}
+
 void CheckLines(const TWorksheet& ws)
 {
     FUZZ_CHECK(ws.LineCount() >= 1);
     for (int r = 0; r < ws.LineCount(); ++r) {
         const TWorksheetLine& line = ws.Lines[r];
         const std::string& mcode = line.MCode;
-        if (mcode.empty() || HasInvalidByte(mcode)) continue;
         const std::int64_t o = ws.RowOpcode(r);
+        // A label operand's line keeps the instruction's length in bytes, resolved or not, and says why not.
+        if (line.LabelOperand) {
+            FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
+            const int n = MCodeByteCount(mcode);
+            if (o != kOpCASE2) FUZZ_CHECK(n == 1 + OpcodeTable[o].OperandBytes);
+            FUZZ_CHECK(HasInvalidByte(mcode) == !line.Problem.empty() || line.Problem.rfind("label defined twice", 0) == 0);
+        }
+        if (mcode.empty() || HasInvalidByte(mcode)) continue;
         FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
-        FUZZ_CHECK(FindOpcode(line.OpCode) == o);
         const std::string& operand = line.Operand;
         const std::string opcode = IntToHex(static_cast<std::uint32_t>(o), 2);
-        const std::string expected = o >= kOpDB ? operand : operand.empty() ? opcode : opcode + " " + operand;
-        FUZZ_CHECK(mcode == expected);
-        const int n = OperandByteCount(operand);
-        if (o == kOpCASE2) FUZZ_CHECK(n >= 2 && (n - 2) % 3 == 0);
-        else FUZZ_CHECK(n == OpcodeTable[o].OperandBytes);
+        if (FindOpcode(line.OpCode) == o && !line.LabelOperand) {
+            const std::string expected = o >= kOpDB ? operand : operand.empty() ? opcode : opcode + " " + operand;
+            FUZZ_CHECK(mcode == expected);
+            const int n = OperandByteCount(operand);
+            if (o == kOpCASE2) FUZZ_CHECK(n >= 2 && (n - 2) % 3 == 0);
+            else FUZZ_CHECK(n == OpcodeTable[o].OperandBytes);
+            continue;
+        }
+        // Spelled otherwise (LP, CAL, another mnemonic, labels): the opcode first, then its operand bytes.
+        const int n = MCodeByteCount(mcode);
+        if (o >= kOpDB) FUZZ_CHECK(n == OpcodeTable[o].OperandBytes);
+        else FUZZ_CHECK(mcode.substr(0, 2) == opcode && (o == kOpCASE2 || n == 1 + OpcodeTable[o].OperandBytes));
+    }
+}
+
+// Resolving again, or assigning addresses again, changes nothing.
+void CheckStable(const TWorksheet& ws)
+{
+    TWorksheet again = ws;
+    again.ResolveLabels();
+    const std::vector<TWorksheetLine> resolved = again.Lines;
+    again.ResolveLabels();
+    FUZZ_CHECK(again.Lines == resolved);
+    again.AssignAddresses();
+    const std::vector<TWorksheetLine> assigned = again.Lines;
+    again.AssignAddresses();
+    FUZZ_CHECK(again.Lines == assigned);
+}
+
+// A source file keeps every typed cell: opening what Save writes types the same texts back, and the
+// labels resolve as they did on the worksheet.
+void CheckOpenOfSave(const TWorksheet& ws)
+{
+    const TSourceResult read = ParseSource(WriteSource(SaveSource(ws)));
+    FUZZ_CHECK(std::holds_alternative<TSourceText>(read));
+    TWorksheet opened;
+    LoadSource(opened, std::get<TSourceText>(read));
+    TWorksheet resolved = ws;
+    resolved.ResolveLabels();
+    FUZZ_CHECK(opened.LineCount() == ws.LineCount() && opened.LocateAddress == ws.LocateAddress);
+    for (int i = 0; i < ws.LineCount(); ++i) {
+        const TWorksheetLine& a = resolved.Lines[i];
+        const TWorksheetLine& b = opened.Lines[i];
+        FUZZ_CHECK(a.Label == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
+        FUZZ_CHECK(a.LabelOperand == b.LabelOperand);
+        if (a.LabelOperand) FUZZ_CHECK(a.MCode == b.MCode && a.Problem == b.Problem);
     }
 }
 
@@ -90,7 +150,8 @@ void CheckAddresses(const TWorksheet& ws)
     std::optional<std::uint32_t> next = ws.LocateAddress;
     for (int r = 0; r < ws.LineCount(); ++r) {
         const std::string& mcode = ws.Lines[r].MCode;
-        if (ws.RowOpcode(r) == kNoOpcode || mcode.empty() || HasInvalidByte(mcode)) continue;
+        if (ws.RowOpcode(r) == kNoOpcode || mcode.empty() || (HasInvalidByte(mcode) && !ws.Lines[r].LabelOperand))
+            continue;
         const std::string& address = ws.Lines[r].Address;
         FUZZ_CHECK(address.size() == 4);
         if (next) FUZZ_CHECK(address == IntToHex(*next & 0xFFFF, 4));
@@ -99,9 +160,25 @@ void CheckAddresses(const TWorksheet& ws)
     }
 }
 
+// A few names, so that labels and their users meet; BEEF reads as hexadecimal.
+constexpr const char* kNames[] = {"L1", "loop", "Loop:", "BEEF", "x_9", " far "};
+
 std::string EditText(FuzzedDataProvider& in)
 {
-    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+    case 5: return kNames[in.ConsumeIntegralInRange<int>(0, 5)];
+    case 6: {  // a listing's spelling of a number, sometimes with a name beside it
+        static constexpr const char* kForms[] = {"&", "0x", "$", "0"};
+        const int form = in.ConsumeIntegralInRange<int>(0, 3);
+        std::string s = kForms[form] + IntToHex(in.ConsumeIntegralInRange<std::uint32_t>(0, 0x2FFFF), 1);
+        if (form == 3) s += 'H';
+        if (in.ConsumeBool()) s = in.ConsumeBool() ? s + " " + kNames[in.ConsumeIntegralInRange<int>(0, 5)] : "01 " + s;
+        return s;
+    }
+    case 7: {
+        static constexpr const char* kSpellings[] = {"LP", "cal", "PTC", "DTC", "JRNZP", "JRM", "LOOP", "CALL", "CASE2"};
+        return kSpellings[in.ConsumeIntegralInRange<int>(0, 8)];
+    }
     case 0: return in.ConsumeRandomLengthString(24);
     case 1: {  // a mnemonic as typed, case and blanks varied
         std::string m(OpcodeTable[in.ConsumeIntegralInRange<int>(0, kOpcodeCount - 1)].Mnemonic);
@@ -194,7 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 11: {
             const std::vector<std::uint8_t> before(machine.Mem.begin(), machine.Mem.end());
-            const bool invalid = AnyInvalid(ws);
+            // Store resolves the label operands for the start location first.
+            TWorksheet resolved = ws;
+            resolved.ResolveLabels();
+            const bool invalid = AnyInvalid(resolved);
             if (in.ConsumeBool()) {
                 ws.ExportRec.pc = in.ConsumeRandomLengthString(12);
                 FUZZ_CHECK(trainer.ProposedExportName().rfind("PC", 0) == 0);
@@ -252,6 +332,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(g.RowCount() == ws.LineCount() + 1);
         CheckLines(ws);
+        CheckStable(ws);
     }
+    CheckOpenOfSave(ws);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -309,6 +311,27 @@ TEST_F(MainWindow, InvalidLineStopsStoreWithTheMessage)
     EXPECT_EQ(Worksheet().Data().Col(), 4);
     EXPECT_EQ(Worksheet().Data().Row(), 1);
     EXPECT_EQ(Machine->PC, 0xC100);
+}
+
+TEST_F(MainWindow, MCodeToolTipGivesTheReasonALineDoesNotAssemble)
+{
+    Start();
+    Press(Qt::Key_Return);
+    Type("JRP");
+    Press(Qt::Key_Return);
+    Type("nowhere");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Cell(Worksheet(), 2, 1), "2C ??");
+    const auto hover = [this](int col) {
+        const QPoint pos = Worksheet().CellRect(col, 1).center();
+        QHelpEvent e(QEvent::ToolTip, pos, Worksheet().viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(Worksheet().viewport(), &e);
+    };
+    hover(2);
+    QTRY_VERIFY(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "unknown label: nowhere");
+    hover(4);  // the OP code cell has no tooltip
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 TEST_F(MainWindow, WritesAFreshSettingsFileByteForByte)

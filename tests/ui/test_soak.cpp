@@ -1,6 +1,7 @@
 // Tens of thousands of random user events against the real window, with the invariants checked
 // throughout: the views show the machine after every refresh, and every assembled worksheet line's
-// M code and RowOpcode agree with its OP code and Operand cells.
+// M code and RowOpcode agree with its OP code and Operand cells (a label operand's line or a listing's
+// spelling: with the opcode byte and the instruction's length).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -100,6 +101,18 @@ protected:
             ASSERT_GE(opcode, 0) << "row " << row;
             ASSERT_LT(opcode, 260) << "row " << row;
             const std::string& operand = g.Cell(colOperand, row);
+            // A label operand, or a listing's spelling of the OP code: the opcode byte and the instruction's length.
+            if (trainer->Worksheet.Lines[row - 1].LabelOperand || FindOpcode(g.Cell(colOpCode, row)) != opcode) {
+                const std::size_t length = (opcode < 256 ? 1 : 0) + OpcodeTable[opcode].OperandBytes;
+                if (opcode != 0x69) {
+                    ASSERT_EQ(mcode.size(), 3 * length - 1) << "row " << row;
+                }
+                if (opcode < 256) {
+                    ASSERT_EQ(mcode.substr(0, 2), IntToHex(static_cast<std::uint32_t>(opcode), 2)) << "row " << row;
+                }
+                ++assembledLinesChecked;
+                continue;
+            }
             std::string expected = opcode < 256 ? IntToHex(static_cast<std::uint32_t>(opcode), 2) : "";
             if (!operand.empty()) expected += (expected.empty() ? "" : " ") + operand;
             ASSERT_EQ(mcode, expected) << "row " << row;
