@@ -32,16 +32,13 @@ struct TWorksheetLine {
     std::string Marker, Address, MCode, Label, OpCode, Operand, Description;
     // The OpcodeTable index the line was assembled as, or kNoOpcode; an emptied OP code keeps it.
     std::int64_t RowOpcode = 0;
-<<<<<<< HEAD
     // A run stops before the instruction at this line's address; the flag moves with the line.
     bool Breakpoint = false;
-=======
     // The operand names labels: its bytes follow their addresses, and the line takes its room even
     // while a name is not resolved, so that no other line moves when it is.
     bool LabelOperand = false;
     // Why the line does not assemble as typed ("out of range: 0x12C"), or a note on its label.
     std::string Problem;
->>>>>>> labels2
 
     // By column number colMarker..colDescription.
     const std::string& Text(int col) const;
