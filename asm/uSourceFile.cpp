@@ -1,5 +1,6 @@
 #include "uSourceFile.h"
 
+#include "uFileIO.h"
 #include "uHexText.h"
 
 #include <algorithm>
@@ -320,4 +321,21 @@ std::string FormatSourceError(std::string_view file, const TSourceError& error)
 {
     std::string out(file);
     return out.append(":").append(std::to_string(error.Line)).append(": ").append(error.Message);
+}
+
+std::variant<TSourceText, std::string> ReadSourceFile(const std::filesystem::path& file)
+{
+    const std::u8string name8 = file.u8string();
+    const std::string name(name8.begin(), name8.end());
+    std::string bytes;
+    bool truncated = false;
+    try {
+        bytes = ReadFileBounded(file, kMaxSourceFileSize, &truncated);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return std::string(e.what());
+    }
+    if (truncated) return name + ": larger than " + std::to_string(kMaxSourceFileSize >> 20) + " MB";
+    TSourceResult result = ParseSource(bytes);
+    if (const auto* error = std::get_if<TSourceError>(&result)) return FormatSourceError(name, *error);
+    return std::move(std::get<TSourceText>(result));
 }

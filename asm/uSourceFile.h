@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,3 +44,10 @@ std::string WriteSource(const TSourceText& text);
 
 // "FILE:LINE: message", as compilers and assemblers write it.
 std::string FormatSourceError(std::string_view file, const TSourceError& error);
+
+// Far beyond any program typed by hand; a larger source file is refused rather than read in part.
+inline constexpr std::size_t kMaxSourceFileSize = 64u << 20;
+
+// Reads and parses the source file file: its text, or a message that names the file (and the line,
+// where the text is at fault).
+std::variant<TSourceText, std::string> ReadSourceFile(const std::filesystem::path& file);

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr std::size_t kAddressSpace = 0x10000;
-// Far beyond any worksheet a person types; a larger file is refused rather than read in part.
-constexpr std::size_t kMaxSourceFileSize = 64u << 20;
 
 void Complain(std::ostream& err, const std::string& message) { err << "kelvane-cli: " << message << '\n'; }
 
@@ -48,18 +46,12 @@ int SourceLineNumber(const TSourceText& text, int line) { return line + 1 + (tex
 bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::optional<std::uint16_t> at,
                     std::ostream& err)
 {
-    bool truncated = false;
-    const std::string bytes = ReadFileBounded(file, kMaxSourceFileSize, &truncated);
-    if (truncated) {
-        Complain(err, file.string() + ": larger than 64 MB");
+    const std::variant<TSourceText, std::string> read = ReadSourceFile(file);
+    if (const auto* error = std::get_if<std::string>(&read)) {
+        err << *error << '\n';
         return false;
     }
-    TSourceResult parsed = ParseSource(bytes);
-    if (const auto* error = std::get_if<TSourceError>(&parsed)) {
-        err << FormatSourceError(file.string(), *error) << '\n';
-        return false;
-    }
-    const TSourceText& text = std::get<TSourceText>(parsed);
+    const TSourceText& text = std::get<TSourceText>(read);
     LoadSource(session.Trainer.Worksheet, text);
     // --at wins over the file's .ORG; the addresses follow the new start location.
     if (at) {

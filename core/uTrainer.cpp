@@ -18,9 +18,6 @@ std::tm LocalNow()
     return tm;
 }
 
-// Far beyond any program typed by hand; a larger source file is refused rather than read in part.
-constexpr std::size_t kMaxSourceFileSize = 64u << 20;
-
 std::string Utf8Path(const fs::path& path)
 {
     const std::u8string text = path.u8string();
@@ -233,16 +230,8 @@ void TTrainer::LoadLines(const TSourceText& text)
 
 std::optional<std::string> TTrainer::OpenSource(const fs::path& file)
 {
-    std::string bytes;
-    bool truncated = false;
-    try {
-        bytes = ReadFileBounded(file, kMaxSourceFileSize, &truncated);
-    } catch (const fs::filesystem_error& e) {
-        return e.what();
-    }
-    if (truncated) return Utf8Path(file) + ": larger than " + std::to_string(kMaxSourceFileSize >> 20) + " MB";
-    const TSourceResult result = ParseSource(bytes);
-    if (const auto* error = std::get_if<TSourceError>(&result)) return FormatSourceError(Utf8Path(file), *error);
+    const std::variant<TSourceText, std::string> result = ReadSourceFile(file);
+    if (const auto* error = std::get_if<std::string>(&result)) return *error;
     LoadLines(std::get<TSourceText>(result));
     FWorksheetFile = file;
     FFileImage = TypedImage(true);

@@ -21,20 +21,13 @@
 #include "WorksheetFixture.h"
 #include "frmuBreakpoints.h"
 #include "frmuMain.h"
+#include "WidgetTest.h"
 #include "uRegisters.h"
 #include "uTheme.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-QWidget* Focused() { return QApplication::focusWidget(); }
-
-void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(Focused(), nullptr);
-    QTest::keyClick(Focused(), static_cast<Qt::Key>(key), modifiers);
-}
 
 struct TParts {
     std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
@@ -292,11 +285,3 @@ TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -25,6 +25,7 @@
 #include "AltCmbGrid.h"
 #include "frmuLoad.h"
 #include "frmuMain.h"
+#include "WidgetTest.h"
 
 namespace fs = std::filesystem;
 
@@ -35,33 +36,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("Kelvane ver 0.98");
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-QWidget* Focused() { return QApplication::focusWidget(); }
-
-void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(Focused(), nullptr);
-    QTest::keyClick(Focused(), static_cast<Qt::Key>(key), modifiers);
-}
-
-void Type(const QString& text)
-{
-    for (const QChar c : text) {
-        ASSERT_NE(Focused(), nullptr);
-        QTest::keyClicks(Focused(), QString(c));
-    }
-}
 
 // Runs act on the next modal window of kind W that is not the question about changed work, once it
 // is up; other modal windows are left to the others waiting for them.
@@ -525,11 +500,3 @@ TEST_F(FileMenu, DroppedFilesOpenOrImport)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -26,42 +26,13 @@
 #include "AltCmbGrid.h"
 #include "frmuLoad.h"
 #include "frmuMain.h"
+#include "WidgetTest.h"
 #include "frmuSave.h"
 #include "../FilePermissions.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-QWidget* Focused() { return QApplication::focusWidget(); }
-
-void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    ASSERT_NE(Focused(), nullptr);
-    QTest::keyClick(Focused(), static_cast<Qt::Key>(key), modifiers);
-}
-
-// Each character goes to whatever has the focus at that moment, as a keyboard's would.
-void Type(const QString& text)
-{
-    for (const QChar c : text) {
-        ASSERT_NE(Focused(), nullptr);
-        QTest::keyClicks(Focused(), QString(c));
-    }
-}
 
 // Runs act on the next modal window (message box or dialog) once it is up.
 void WhenModal(std::function<void(QWidget*)> act)
@@ -791,11 +762,3 @@ TEST_F(MainWindow, SavingIntoAMissingFolderShowsTheSystemMessage)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -20,6 +20,7 @@
 
 #include "AltCmbGrid.h"
 #include "frmuMain.h"
+#include "WidgetTest.h"
 #include "uRegisters.h"
 #include "uSC61860Const.h"
 
@@ -239,11 +240,3 @@ TEST_F(Soak, RandomUserEventsKeepTheInvariants)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
