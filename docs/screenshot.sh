@@ -1,6 +1,7 @@
 #!/bin/bash
-# Drives the typical use under Xvfb with a window manager and saves docs/kelvane.png:
-#   apt-get install -y xvfb openbox xdotool imagemagick && xvfb-run -a -s "-screen 0 1024x640x24" docs/screenshot.sh
+# Drives the typical use under Xvfb with a window manager and saves docs/kelvane.png: a routine typed
+# with a label, stored and run with F5 to its RTN.
+#   apt-get install -y xvfb openbox xdotool imagemagick && xvfb-run -a -s "-screen 0 1024x700x24" docs/screenshot.sh
 set -e
 cd "$(dirname "$0")/.."
 rm -rf build/shot && mkdir -p build/shot && cd build/shot
@@ -10,16 +11,16 @@ PID=$!
 sleep 2
 WID=$(xdotool search --name "Kelvane" | head -1)
 xdotool windowactivate --sync $WID; sleep 0.5
-xdotool key Return; sleep 0.3
-xdotool type --delay 100 "LIA"; sleep 0.3; xdotool key Return; sleep 0.3
-xdotool type --delay 100 "5A"; sleep 0.3; xdotool key Return; sleep 0.3
-xdotool type --delay 100 "Load A"; xdotool key Return; sleep 0.2
-xdotool key Return; sleep 0.2
-xdotool type --delay 100 "RTN"; xdotool key Return; sleep 0.3
-xdotool key Return; xdotool type --delay 100 "Back"; xdotool key Return; sleep 0.3
-# Store, then Execute (the window opens centred on the 1024x640 screen).
-xdotool mousemove 181 580 click 1; sleep 0.5
-xdotool mousemove 264 580 click 1; sleep 0.5; xdotool mousemove 600 400; sleep 0.5
-import -window root -crop 922x556+52+55 ../../docs/kelvane.png
+key() { xdotool key "$@"; sleep 0.25; }
+type() { xdotool type --delay 60 "$1"; sleep 0.25; }
+# Label, OP code, Operand and Description of each line, Enter after each cell.
+key Return; type LIA; key Return; type 03; key Return; type "Count from 3"; key Return
+type again; key Return; type DECA; key Return; key Return; key Return
+key Return; type JRNZM; key Return; type again; key Return; type "Back to again"; key Return
+key Return; type RTN; key Return
+# Store (the window opens centred on the 1024x700 screen), then Run.
+xdotool mousemove 181 591 click 1; sleep 0.5
+key F5; xdotool mousemove 600 400; sleep 0.5
+import -window root -crop 922x556+52+85 ../../docs/kelvane.png
 kill $PID
 kill %1 2>/dev/null || true
