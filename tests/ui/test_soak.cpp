@@ -42,6 +42,8 @@ protected:
         fs::create_directories(dir);
         oldCwd = fs::current_path();
         fs::current_path(dir);
+        // Runs of random programs end soon, so that events keep coming between their slices.
+        WriteFile(dir / "kelvane.env", "[Debug]\r\nInstructionBudget=20000\r\n");
         trainer = std::make_unique<TTrainer>(*Machine, dir / "kelvane.env");
         window = std::make_unique<TfrmMain>(*trainer);
         window->show();
@@ -51,6 +53,8 @@ protected:
         // focused button presses it); the soak answers the box and cancels the dialog.
         closer.setInterval(1);
         QObject::connect(&closer, &QTimer::timeout, [] {
+            // Shift+F10 opens a grid's context menu, which the soak closes again.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 auto* box = qobject_cast<QMessageBox*>(dialog);
                 // The question about changed work: the soak lets New and Close go on.
@@ -154,14 +158,16 @@ TEST_F(Soak, RandomUserEventsKeepTheInvariants)
                                    "LOOP", "7A", "69", "16", "100", "zz", "5A", "12 34", "1", "",
                                    "FF", "C100", "0", "lp+3f", "CAL+1F", "INCA", "@@@@", "?? 1"};
     const std::vector<QPushButton*> buttons{window->btnStore, window->btnExecute, window->btnNew,
-                                            window->btnInitialize, window->btnRelocate};
+                                            window->btnInitialize, window->btnRelocate, window->btnRun,
+                                            window->btnOver,  window->btnOut,     window->btnBack};
     const std::vector<QPushButton*> pageButtons{window->btnM1k, window->btnM128, window->btnP128, window->btnP1K};
     std::vector<QWidget*> targets{window->edAddress, window->cbgAssembler, window->cbgInternalRAM,
                                   window->cbgMemory, window->edAddress2};
     targets.insert(targets.end(), window->RegisterBoxes.begin(), window->RegisterBoxes.end());
     const Qt::Key kKeys[] = {Qt::Key_Return, Qt::Key_Up,    Qt::Key_Down,   Qt::Key_Left,     Qt::Key_Right,
                              Qt::Key_Tab,    Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Escape,
-                             Qt::Key_F2,     Qt::Key_Y,      Qt::Key_Home,   Qt::Key_End,      Qt::Key_PageDown};
+                             Qt::Key_F2,     Qt::Key_Y,      Qt::Key_Home,   Qt::Key_End,      Qt::Key_PageDown,
+                             Qt::Key_F5,     Qt::Key_F9,     Qt::Key_F10,    Qt::Key_F11};
     const Qt::KeyboardModifiers kMods[] = {Qt::NoModifier, Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier,
                                            Qt::ControlModifier, Qt::AltModifier,
                                            Qt::ControlModifier | Qt::ShiftModifier};
@@ -214,14 +220,14 @@ TEST_F(Soak, RandomUserEventsKeepTheInvariants)
             QPushButton* button = buttons[pick(static_cast<int>(buttons.size()))];
             if ((button == window->btnNew || button == window->btnInitialize) && pick(8)) button = window->btnExecute;
             QTest::mouseClick(button, Qt::LeftButton);
-            refreshed = button != window->btnNew && button != window->btnRelocate;
+            refreshed = button != window->btnNew && button != window->btnRelocate && button->isEnabled();
         } else if (window->pcMemory->currentIndex() == 1 && pick(3)) {
             QTest::mouseClick(pageButtons[pick(4)], Qt::LeftButton);
         } else {
             window->pcMemory->setCurrentIndex(pick(2));
         }
         ASSERT_NO_FATAL_FAILURE(CheckWorksheet());
-        if (refreshed && !QApplication::activeModalWidget()) {
+        if (refreshed && !QApplication::activeModalWidget() && !window->Running()) {
             ASSERT_NO_FATAL_FAILURE(CheckViews());
         }
         // "Close" can be pressed from the keyboard too; the user opens the window again. A closed
