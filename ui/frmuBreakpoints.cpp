@@ -61,12 +61,22 @@ std::vector<TAddressBreakpoint> TfrmBreakpoints::Breakpoints() const
 void TfrmBreakpoints::AddTyped()
 {
     const std::string text = TrimText(edBreakpointAddress->text().toStdString());
-    if (text.empty()) return;
-    const auto address = static_cast<std::uint16_t>(HexToIntDef(text, 0));
-    for (const TAddressBreakpoint& b : Breakpoints())
-        if (b.Address == address) return;
-    AddEntry({address, true});
+    // Text that is no hexadecimal number stays in the box, selected, to be typed again.
+    const std::int32_t value = HexToIntDef(text, -1);
+    if (value < 0) {
+        edBreakpointAddress->selectAll();
+        return;
+    }
+    const auto address = static_cast<std::uint16_t>(value);
     edBreakpointAddress->clear();
+    // An address already listed is selected rather than listed twice.
+    const std::vector<TAddressBreakpoint> list = Breakpoints();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].Address == address) {
+            lbBreakpoints->setCurrentRow(static_cast<int>(i));
+            return;
+        }
+    AddEntry({address, true});
 }
 
 void TfrmBreakpoints::AddEntry(const TAddressBreakpoint& b)

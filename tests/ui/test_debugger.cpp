@@ -256,12 +256,14 @@ TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<TfrmBreakpoints*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        for (const char* address : {"C10A", "c105", "C10A"}) {
+        // A repeat is added once; text that is no address is not added and stays to be corrected.
+        for (const char* address : {"C10A", "c105", "C10A", "zz"}) {
             dialog->edBreakpointAddress->setFocus();
             QTest::keyClicks(dialog->edBreakpointAddress, address);
             QTest::keyClick(dialog->edBreakpointAddress, Qt::Key_Return);
         }
         ASSERT_EQ(dialog->lbBreakpoints->count(), 2);
+        EXPECT_EQ(dialog->edBreakpointAddress->text(), "ZZ");  // the box shows capitals
         dialog->lbBreakpoints->item(1)->setCheckState(Qt::Unchecked);
         dialog->accept();
     });
