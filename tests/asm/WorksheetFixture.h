@@ -31,6 +31,19 @@ protected:
         if (!operand.empty()) Type(colOperand, line, operand);
     }
 
+    // The debugger tests' program: C100 LIA 05 / C102 CALL C108 / C105 LIB 07 / C107 RTN /
+    // C108 INCA / C109 INCA / C10A RTN.
+    void TypeCallingRoutine()
+    {
+        Line(0, "LIA", "05");
+        Line(1, "CALL", "C1 08");
+        Line(2, "LIB", "07");
+        Line(3, "RTN");
+        Line(4, "INCA");
+        Line(5, "INCA");
+        Line(6, "RTN");
+    }
+
     std::string Cell(int col, int line) const
     {
         return line >= 0 && line < FSheet.LineCount() ? FSheet.Lines[line].Text(col) : std::string();

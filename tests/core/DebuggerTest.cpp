@@ -22,16 +22,9 @@ protected:
         Machine->RamEnd = 0xC7FF;
     }
 
-    // C100 LIA 05 / C102 CALL C108 / C105 LIB 07 / C107 RTN / C108 INCA / C109 INCA / C10A RTN
     void StoreCallingRoutine()
     {
-        Line(0, "LIA", "05");
-        Line(1, "CALL", "C1 08");
-        Line(2, "LIB", "07");
-        Line(3, "RTN");
-        Line(4, "INCA");
-        Line(5, "INCA");
-        Line(6, "RTN");
+        TypeCallingRoutine();
         ASSERT_TRUE(Trainer.Store().Stored());
     }
 

@@ -68,18 +68,6 @@ protected:
         QTRY_VERIFY(Focused() != nullptr);
     }
 
-    // C100 LIA 05 / C102 CALL C108 / C105 LIB 07 / C107 RTN / C108 INCA / C109 INCA / C10A RTN
-    void TypeCallingRoutine()
-    {
-        Line(0, "LIA", "05");
-        Line(1, "CALL", "C1 08");
-        Line(2, "LIB", "07");
-        Line(3, "RTN");
-        Line(4, "INCA");
-        Line(5, "INCA");
-        Line(6, "RTN");
-    }
-
     std::uint16_t PC() const { return Machine->PC; }
     std::uint8_t A() const { return Machine->IRAM[IramCell::A]; }
     QString Status() const { return window->lblRunStatus->text(); }
