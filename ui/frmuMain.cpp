@@ -682,6 +682,9 @@ void TfrmMain::ShowChangedCells()
     const TMachineChanges& c = Running() ? none : Trainer.Changes();
     const QColor color = ChangedCellColor();
     for (std::size_t i = 0; i < RegisterBoxes.size(); ++i) {
+        // A new palette repaints the box, so only the boxes whose colour changes get one.
+        if (FChangedBoxes[i] == c.Registers[i]) continue;
+        FChangedBoxes[i] = c.Registers[i];
         QPalette palette = RegisterBoxes[i]->parentWidget()->palette();
         if (c.Registers[i]) palette.setColor(QPalette::Base, color);
         RegisterBoxes[i]->setPalette(palette);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -187,6 +188,7 @@ private:
     void ShowStatus();
 
     QString FRunText;  // how the last debugger command ended
+    std::bitset<32> FChangedBoxes;  // the register boxes shown in the changed colour
     std::chrono::steady_clock::time_point FLastRefresh;
     bool FShown = false;
     bool FShowingLines = false;  // the grid's own row reports are the worksheet's changes shown
