@@ -190,6 +190,7 @@ TEST_F(DebuggerWindow, StepBackAfterABlockFillRestoresEveryByte)
     QTest::mouseClick(window->btnBack, Qt::LeftButton);
     EXPECT_EQ(PC(), 0xC104);
     EXPECT_NE(Machine->DP, 0xC300);
+    EXPECT_EQ(window->edDP->palette().color(QPalette::Base), ChangedCellColor());
     window->edA->setFocus();
     window->edA->selectAll();
     QTest::keyClicks(window->edA, "3C");
@@ -198,6 +199,9 @@ TEST_F(DebuggerWindow, StepBackAfterABlockFillRestoresEveryByte)
     QTest::mouseClick(window->btnBack, Qt::LeftButton);
     EXPECT_EQ(A(), 0xA5);
     EXPECT_EQ(window->edA->text(), "A5");
+    // Only what the last command changed keeps the colour.
+    EXPECT_EQ(window->edA->palette().color(QPalette::Base), ChangedCellColor());
+    EXPECT_NE(window->edDP->palette().color(QPalette::Base), ChangedCellColor());
 }
 
 TEST_F(DebuggerWindow, ALongRunStaysStoppableAndReadOnly)
