@@ -78,6 +78,20 @@ public:
         return false;
     }
     std::size_t Remaining() const { return FPieces.size() - FNext; }
+    // Where the reading stands, so that a reading can be tried and taken back.
+    struct TMark {
+        std::size_t Next, ByteCount;
+        std::string Problem;
+        bool UsesLabels;
+    };
+    TMark Mark() const { return {FNext, Bytes.size(), Problem, UsesLabels}; }
+    void Restore(const TMark& m)
+    {
+        FNext = m.Next;
+        Bytes.resize(m.ByteCount);
+        Problem = m.Problem;
+        UsesLabels = m.UsesLabels;
+    }
     bool Done() const { return FNext == FPieces.size(); }
 
     std::vector<int> Bytes;  // -1: not known
@@ -350,4 +364,18 @@ std::optional<TSpelledLine> AssembleSpelled(TInstructionName name, std::string_v
     if (!labels) line.Operand = r.UsesLabels ? std::string(TrimView(operand)) : bytes;
     line.MCode = op < kOpDB ? IntToHex(static_cast<std::uint32_t>(op), 2) + " " + bytes : bytes;
     return line;
+}
+
+int SpelledCaseCount(std::string_view operand)
+{
+    TOperandReader r(operand, nullptr, 0);
+    if (!r.Special()) return -1;
+    // The entries read the same under every count, so each count only adds a try of the last address.
+    for (int k = 0; k <= 0xFF; ++k) {
+        const TOperandReader::TMark mark = r.Mark();
+        if (r.Word(true) && r.Done() && (r.UsesLabels || r.Problem.empty())) return k;
+        r.Restore(mark);
+        if (!(r.Byte() && r.Word(true))) return -1;
+    }
+    return -1;
 }

@@ -64,3 +64,7 @@ struct TSpelledLine {
 // every name gives "??" bytes and no problem; with them, address is the line's own.
 std::optional<TSpelledLine> AssembleSpelled(TInstructionName name, std::string_view operand, int caseCount,
                                             const TLabelMap* labels, std::uint16_t address);
+
+// The case count under which a CASE2 operand written with labels or listing spellings reads whole,
+// as AssembleSpelled reads it; -1 for none.
+int SpelledCaseCount(std::string_view operand);

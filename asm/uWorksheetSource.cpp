@@ -73,14 +73,6 @@ bool LPKeeps(const std::string& operand)
     return !r || r->Operand == operand;
 }
 
-// The case count under which a CASE2 operand written with labels reads whole, or -1.
-int SpelledCaseCount(std::string_view operand)
-{
-    for (int k = 0; k <= 0xFF; ++k)
-        if (AssembleSpelled({kOpCASE2, TOpForm::Table}, operand, k, nullptr, 0)) return k;
-    return -1;
-}
-
 // Typing a line in order gives every operand but those that an earlier state of the worksheet left.
 void RetypeKeptOperand(TWorksheet& sheet, int line, const TSourceLine& source)
 {

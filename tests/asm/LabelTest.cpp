@@ -1,7 +1,10 @@
 #include "WorksheetFixture.h"
 
+#include "uLabels.h"
 #include "uSourceFile.h"
 
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -258,4 +261,24 @@ TEST(LabelSource, LabelOperandsRoundTripThroughTheSourceFormat)
     const TSourceResult read = ParseSource(WriteSource(text));
     ASSERT_TRUE(std::holds_alternative<TSourceText>(read));
     EXPECT_EQ(std::get<TSourceText>(read), text);
+}
+
+// The case count a CASE2 operand reads under is the first count under which the whole operand reads.
+TEST(LabelSource, SpelledCaseCountIsTheFirstCountThatReads)
+{
+    static const char* kPieces[] = {"12", "C1", "00", "zz", "next", "&C100", "0x5", "300H", "$1FFFF", "?", "7"};
+    std::mt19937 rng(1216);
+    int read = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::string operand;
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k) operand.append(kPieces[rng() % std::size(kPieces)]).append(" ");
+        int first = -1;
+        for (int k = 0; k <= 0xFF && first < 0; ++k)
+            if (AssembleSpelled({kOpCASE2, TOpForm::Table}, operand, k, nullptr, 0)) first = k;
+        ASSERT_EQ(SpelledCaseCount(operand), first) << operand;
+        read += first >= 0;
+    }
+    // The operands include tables that read under some count, not only ones that never do.
+    EXPECT_GT(read, 100);
 }
