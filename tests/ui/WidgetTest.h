@@ -1,5 +1,5 @@
 // What the widget tests share: keys and text go to whatever has the focus, as a keyboard's would,
-// and files are read and written whole.
+// files are read and written whole, and a window runs in a folder of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +9,17 @@
 #include <QTest>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "AltCmbGrid.h"
+#include "frmuMain.h"
+#include "uTrainer.h"
 
 inline std::string ReadFile(const std::filesystem::path& path)
 {
@@ -43,3 +50,47 @@ inline void Type(const QString& text)
         QTest::keyClicks(Focused(), QString(c));
     }
 }
+
+// A trainer and its window on a machine of their own, working in a fresh folder per test; Start makes
+// (or makes anew) the window from the settings file there.
+class TWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("kelvane_" + std::string(test->test_suite_name()) + "_" + std::to_string(::getpid()) + "_" + test->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);  // a relative ROM name is taken from here
+        settings = dir / "kelvane.env";
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        trainer.reset();
+        std::filesystem::current_path(oldCwd);
+        std::error_code ec;
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void Start()
+    {
+        window.reset();
+        trainer = std::make_unique<TTrainer>(*Machine, settings);
+        window = std::make_unique<TfrmMain>(*trainer);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    TAltComboGrid& Worksheet() { return *window->cbgAssembler; }
+
+    std::filesystem::path dir, oldCwd, settings;
+    std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
+    std::unique_ptr<TTrainer> trainer;
+    std::unique_ptr<TfrmMain> window;
+};

@@ -106,39 +106,8 @@ private:
     QTimer FTimer;
 };
 
-class FileMenu : public ::testing::Test {
+class FileMenu : public TWindowTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kelvane_files_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);
-        settings = dir / "kelvane.env";
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        trainer.reset();
-        fs::current_path(oldCwd);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    void Start()
-    {
-        window.reset();
-        trainer = std::make_unique<TTrainer>(*Machine, settings);
-        window = std::make_unique<TfrmMain>(*trainer);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    TAltComboGrid& Worksheet() { return *window->cbgAssembler; }
 
     // A desktop gives the window back its activation when a dialog closes; the offscreen platform
     // leaves that to the user's click.
@@ -211,11 +180,6 @@ protected:
         QTRY_VERIFY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
-
-    fs::path dir, oldCwd, settings;
-    std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
-    std::unique_ptr<TTrainer> trainer;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(FileMenu, MenusHoldTheCommandsWithTheirShortcuts)

@@ -80,39 +80,8 @@ struct TMessageBoxes {
     }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TWindowTest {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kelvane_main_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        oldCwd = fs::current_path();
-        fs::current_path(dir);  // a relative ROM name is taken from here
-        settings = dir / "kelvane.env";
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        trainer.reset();
-        fs::current_path(oldCwd);
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
-
-    void Start()
-    {
-        trainer = std::make_unique<TTrainer>(*Machine, settings);
-        window = std::make_unique<TfrmMain>(*trainer);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    TAltComboGrid& Worksheet() { return *window->cbgAssembler; }
     const std::string& Cell(TAltComboGrid& grid, int col, int row) { return grid.Data().Cell(col, row); }
 
     // Types into a box and leaves it with Enter.
@@ -146,11 +115,6 @@ protected:
             ASSERT_EQ(grid.RowObjects(i + 1), lines[i].RowOpcode) << "line " << i;
         }
     }
-
-    fs::path dir, oldCwd, settings;
-    std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
-    std::unique_ptr<TTrainer> trainer;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST_F(MainWindow, StartsUpReadyForTheFirstLine)
