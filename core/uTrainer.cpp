@@ -101,11 +101,7 @@ void TTrainer::Execute()
 {
     if (Running()) return;
     BeginCommand();
-    // The jump to the start location is an edit of its own, so that the history replays exactly.
-    if (FMachine.PC == 0 && Worksheet.LocateAddress != 0) {
-        FMachine.PC = Worksheet.LocateAddress;
-        Edited();
-    }
+    StartAtLocation();
     FCycles += StepCycles(FMachine, Debug.Rules);
     Step(FMachine, 0, Debug.Rules);
     FHistory.Stepped(FMachine, FCycles);

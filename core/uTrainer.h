@@ -191,6 +191,8 @@ private:
     void LoadLines(const TSourceText& text);
     void RestartHistory();
     void Edited();
+    // A PC of 0000 moves to the start location before a step or a run.
+    void StartAtLocation();
     void BeginCommand();  // notes the state the next Changes are taken against
     void EndCommand();
     void FinishRun(TStopReason reason);

@@ -57,6 +57,14 @@ void TTrainer::RestartHistory()
 
 void TTrainer::Edited() { FHistory.Edited(FMachine, FCycles); }
 
+void TTrainer::StartAtLocation()
+{
+    // The jump to the start location is an edit of its own, so that the history replays exactly.
+    if (FMachine.PC != 0 || Worksheet.LocateAddress == 0) return;
+    FMachine.PC = Worksheet.LocateAddress;
+    Edited();
+}
+
 void TTrainer::BeginCommand() { *FBefore = FMachine; }
 
 void TTrainer::EndCommand() { FChanges = CompareMachines(*FBefore, FMachine); }
@@ -105,10 +113,7 @@ bool TTrainer::BeginRun(TRunKind kind, std::uint16_t target)
 {
     if (Running()) return false;
     BeginCommand();
-    if (FMachine.PC == 0 && Worksheet.LocateAddress != 0) {
-        FMachine.PC = Worksheet.LocateAddress;
-        Edited();
-    }
+    StartAtLocation();
     FRunBreakpoints = BreakpointAddresses();
     TRunPlan plan;
     plan.Kind = kind;

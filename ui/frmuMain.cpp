@@ -714,16 +714,21 @@ void TfrmMain::ShowStatus()
                                                         : QStringLiteral("Trainer rules"));
 }
 
+template <class F>
+QAction* TfrmMain::AddMenuAction(QMenu* menu, const char* text, QKeySequence keys, F slot)
+{
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, slot);
+    // The window holds the action too, so that its key works whatever has the focus in it and while
+    // no menu was ever opened.
+    addAction(action);
+    return action;
+}
+
 void TfrmMain::BuildDebugMenu()
 {
-    auto action = [this](const char* text, QKeySequence key, auto slot) {
-        auto* a = mnDebug->addAction(QString::fromLatin1(text));
-        a->setShortcut(key);
-        // The window holds the action too, so that its key works whatever has the focus in it.
-        addAction(a);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
+    const auto action = [this](const char* text, QKeySequence key, auto slot) { return AddMenuAction(mnDebug, text, key, slot); };
     acRun = action("Run / Continue", Qt::Key_F5, [this] { StartRun(TRunKind::Run); });
     acStop = action("Stop", Qt::SHIFT | Qt::Key_F5, [this] { StopRun(); });
     acStepInto = action("Step Into", Qt::Key_F11, [this] {
@@ -1011,29 +1016,18 @@ void TfrmMain::acLoadMemoryExecute()
 
 void TfrmMain::BuildFileMenus()
 {
-    const auto add = [this](QMenu* menu, const char* text, QKeySequence keys, void (TfrmMain::*slot)()) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, slot);
-        // The window carries the shortcuts too, so they work while no menu was ever opened.
-        addAction(action);
-        return action;
-    };
-    acNew = add(mnFile, "&New worksheet", QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmMain::btnNewClick);
-    acOpen = add(mnFile, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmMain::acOpenExecute);
+    acNew = AddMenuAction(mnFile, "&New worksheet", QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmMain::btnNewClick);
+    acOpen = AddMenuAction(mnFile, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmMain::acOpenExecute);
     mnRecent = mnFile->addMenu(QStringLiteral("Open &Recent"));
     mnFile->addSeparator();
-    acSave = add(mnFile, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmMain::acSaveExecute);
-    acSaveAs = add(mnFile, "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfrmMain::acSaveAsExecute);
+    acSave = AddMenuAction(mnFile, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmMain::acSaveExecute);
+    acSaveAs = AddMenuAction(mnFile, "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfrmMain::acSaveAsExecute);
     mnFile->addSeparator();
-    acImport = add(mnFile, "&Import memory image as worksheet...", {}, &TfrmMain::acImportExecute);
-    acExport = add(mnFile, "&Export...", {}, &TfrmMain::btnExportClick);
+    acImport = AddMenuAction(mnFile, "&Import memory image as worksheet...", {}, &TfrmMain::acImportExecute);
+    acExport = AddMenuAction(mnFile, "&Export...", {}, &TfrmMain::btnExportClick);
     mnFile->addSeparator();
-    acClose = mnFile->addAction(QStringLiteral("&Close"));
-    acClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(acClose, &QAction::triggered, this, &QWidget::close);
-    addAction(acClose);
-    acAbout = add(mnHelp, "&About Kelvane", {}, &TfrmMain::acAboutExecute);
+    acClose = AddMenuAction(mnFile, "&Close", QKeySequence(Qt::CTRL | Qt::Key_Q), &QWidget::close);
+    acAbout = AddMenuAction(mnHelp, "&About Kelvane", {}, &TfrmMain::acAboutExecute);
     RebuildRecentMenu();
 }
 

@@ -162,6 +162,9 @@ private:
     void Guarded(F&& command);
     void ShowError(const QString& text);
     void BuildFileMenus();
+    // A menu command with its keys, which work anywhere in the window.
+    template <class F>
+    QAction* AddMenuAction(QMenu* menu, const char* text, QKeySequence keys, F slot);
     void RebuildRecentMenu();
     // Save to the worksheet's file, or to one the user names when it has none or askName.
     bool SaveWorksheet(bool askName);
