@@ -5,6 +5,7 @@
 #include "uRegisters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -44,8 +45,14 @@ TMachineChanges CompareMachines(const TSC61860& before, const TSC61860& after)
     for (std::size_t i = 0; i < RegisterFields.size(); ++i)
         c.Registers[i] = RegisterFields[i].Read(before) != RegisterFields[i].Read(after);
     for (std::size_t i = 0; i < before.IRAM.size(); ++i) c.InternalRAM[i] = before.IRAM[i] != after.IRAM[i];
-    for (std::size_t a = 0; a < before.Mem.size(); ++a)
-        if (before.Mem[a] != after.Mem[a]) c.Memory[a] = true;
+    // Memory in blocks first: a step changes a few bytes of the 64 KB, and each command compares them.
+    constexpr std::size_t kBlock = 64;
+    static_assert(sizeof before.Mem % kBlock == 0);
+    for (std::size_t block = 0; block < before.Mem.size(); block += kBlock) {
+        if (std::memcmp(&before.Mem[block], &after.Mem[block], kBlock) == 0) continue;
+        for (std::size_t a = block; a < block + kBlock; ++a)
+            if (before.Mem[a] != after.Mem[a]) c.Memory[a] = true;
+    }
     return c;
 }
 
