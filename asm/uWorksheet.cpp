@@ -431,6 +431,26 @@ std::optional<int> TWorksheet::FirstInvalidLine() const
     return std::nullopt;
 }
 
+std::optional<int> TWorksheet::NextInvalidLine(int from, bool forward) const
+{
+    const int count = LineCount();
+    int start = from;
+    if (start < 0 || start >= count) start = forward ? -1 : count;
+    for (int step = 1; step <= count; ++step) {
+        const int i = ((forward ? start + step : start - step) % count + count) % count;
+        if (IsInvalid(Lines[i].MCode)) return i;
+    }
+    return std::nullopt;
+}
+
+std::string TWorksheet::InvalidLineText(int line) const
+{
+    std::string text = "Line " + std::to_string(line + 1) + " does not assemble";
+    const std::string& reason = Lines[line].Problem;
+    if (!reason.empty()) text += ": " + reason;
+    return text;
+}
+
 void TWorksheet::ShowPCMarker(std::uint16_t Address)
 {
     const std::string text = IntToHex(Address, 4);

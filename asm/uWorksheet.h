@@ -87,6 +87,12 @@ public:
     void DeferLabels(bool defer);
     // The first line whose M code holds "??", or nothing when every line is valid.
     std::optional<int> FirstInvalidLine() const;
+    // The next line after from (forward) or before it whose M code holds "??", going round past the
+    // last or first line as an editor's next and previous problem do; from itself comes last. Nothing
+    // when every line is valid.
+    std::optional<int> NextInvalidLine(int from, bool forward) const;
+    // "Line 3 does not assemble: REASON" for the status bar, numbered from 1 as a listing is.
+    std::string InvalidLineText(int line) const;
     // The marker goes to every line whose address reads as Address, and leaves all others.
     void ShowPCMarker(std::uint16_t Address);
     // The address a line shows, or nothing for a line without a readable one.

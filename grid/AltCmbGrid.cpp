@@ -129,6 +129,7 @@ TAltComboGrid::TAltComboGrid(int colCount, int rowCount, int fixedCols, int fixe
     : QAbstractScrollArea(parent), FData(colCount, rowCount, fixedCols, fixedRows)
 {
     FColWidths.assign(FData.ColCount(), kDefaultColWidth);
+    FMinColWidths = FColWidths;
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -164,11 +165,17 @@ void TAltComboGrid::InitGrid(bool)
 void TAltComboGrid::SetColWidth(int col, int pixels)
 {
     if (col < 0) return;
-    if (static_cast<std::size_t>(col) >= FColWidths.size()) FColWidths.resize(col + 1, kDefaultColWidth);
-    FColWidths[col] = std::max(pixels, 0);
-    UpdateScrollBars();
-    PlaceEditor();
-    viewport()->update();
+    if (static_cast<std::size_t>(col) >= FMinColWidths.size()) FMinColWidths.resize(col + 1, kDefaultColWidth);
+    FMinColWidths[col] = std::max(pixels, 0);
+    LayoutCells();
+}
+
+void TAltComboGrid::SetColStretch(int col, int weight)
+{
+    if (col < 0) return;
+    if (static_cast<std::size_t>(col) >= FColWeights.size()) FColWeights.resize(col + 1, 0);
+    FColWeights[col] = std::max(weight, 0);
+    LayoutCells();
 }
 
 int TAltComboGrid::ColWidth(int col) const
@@ -176,12 +183,49 @@ int TAltComboGrid::ColWidth(int col) const
     return col >= 0 && static_cast<std::size_t>(col) < FColWidths.size() ? FColWidths[col] : kDefaultColWidth;
 }
 
+int TAltComboGrid::MinColWidth(int col) const
+{
+    return col >= 0 && static_cast<std::size_t>(col) < FMinColWidths.size() ? FMinColWidths[col] : kDefaultColWidth;
+}
+
 void TAltComboGrid::SetDefaultRowHeight(int pixels)
 {
-    FRowHeight = std::max(pixels, 1);
+    FMinRowHeight = std::max(pixels, 1);
+    LayoutCells();
+}
+
+void TAltComboGrid::SetStretchRows(bool on)
+{
+    FStretchRows = on;
+    LayoutCells();
+}
+
+void TAltComboGrid::LayoutCells()
+{
+    TActionScope scope(*this);
+    if (static_cast<std::size_t>(FData.ColCount()) > FMinColWidths.size())
+        FMinColWidths.resize(FData.ColCount(), kDefaultColWidth);
+    FColWidths = StretchedWidths(FMinColWidths, FColWeights, viewport()->width());
+    FRowHeight = FMinRowHeight;
+    if (FStretchRows && FData.RowCount() > 0)
+        FRowHeight = std::max(FMinRowHeight, viewport()->height() / FData.RowCount());
     UpdateScrollBars();
     PlaceEditor();
     viewport()->update();
+}
+
+void TAltComboGrid::CommitEdit()
+{
+    TActionScope scope(*this);
+    EndEdit(true);
+}
+
+void TAltComboGrid::TintEditor()
+{
+    if (!FEditor) return;
+    QPalette palette = this->palette();
+    if (IsHighlighted(FEditCol, FEditRow)) palette.setColor(QPalette::Base, FHighlightColor);
+    FEditor->setPalette(palette);
 }
 
 void TAltComboGrid::SetAlwaysShowEditor(bool on)
@@ -338,6 +382,7 @@ void TAltComboGrid::SetHighlightedCells(std::vector<std::pair<int, int>> cells, 
     if (cells == FHighlighted && color == FHighlightColor) return;
     FHighlighted = std::move(cells);
     FHighlightColor = color;
+    TintEditor();
     viewport()->update();
 }
 
@@ -398,8 +443,14 @@ void TAltComboGrid::DrawCell(QPainter& p, int col, int row, const QRect& rect, b
         header.position = QStyleOptionHeader::Middle;
         style()->drawControl(QStyle::CE_HeaderSection, &header, &p, this);
     } else {
+        const bool highlighted = IsHighlighted(col, row);
         if (current && focused) p.fillRect(rect, palette().highlight());
-        else if (IsHighlighted(col, row)) p.fillRect(rect, FHighlightColor);
+        else if (highlighted) p.fillRect(rect, FHighlightColor);
+        // The selection keeps the changed colour as a frame inside its cell.
+        if (current && focused && highlighted) {
+            p.setPen(QPen(FHighlightColor, 2));
+            p.drawRect(rect.adjusted(2, 2, -3, -3));
+        }
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(rect.topRight(), rect.bottomRight());
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
@@ -436,9 +487,7 @@ void TAltComboGrid::DrawCell(QPainter& p, int col, int row, const QRect& rect, b
 void TAltComboGrid::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
-    TActionScope scope(*this);
-    UpdateScrollBars();
-    PlaceEditor();
+    LayoutCells();
 }
 
 void TAltComboGrid::showEvent(QShowEvent* e)
@@ -471,6 +520,7 @@ void TAltComboGrid::ShapeChanged()
 {
     TActionScope scope(*this);
     if (static_cast<std::size_t>(FData.ColCount()) > FColWidths.size()) FColWidths.resize(FData.ColCount(), kDefaultColWidth);
+    if (FStretchRows || static_cast<std::size_t>(FData.ColCount()) > FMinColWidths.size()) LayoutCells();
     UpdateScrollBars();
     if (FEditor) {
         if (FEditCol >= FData.ColCount() || FEditRow >= FData.RowCount()) {
@@ -840,6 +890,7 @@ bool TAltComboGrid::OpenEditor(TEditStart start, bool scroll)
     FEditRow = row;
     FEditStartText = text;
     FEditorReported = text;
+    TintEditor();
     PlaceEditor();
     editor->show();
     editor->raise();

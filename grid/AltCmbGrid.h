@@ -41,9 +41,15 @@ public:
     // Row objects are plain numbers here, so there is nothing to free whatever FreeObject says.
     void InitGrid(bool FreeObject);
 
+    // The width set is the column's least: a column given a weight also takes a share, by weight,
+    // of the room the columns leave in the view.
     void SetColWidth(int col, int pixels);
+    void SetColStretch(int col, int weight);
     int ColWidth(int col) const;
+    int MinColWidth(int col) const;
+    // The height set is the rows' least; with stretching rows, they grow while all of them fit the view.
     void SetDefaultRowHeight(int pixels);
+    void SetStretchRows(bool on);
     int DefaultRowHeight() const { return FRowHeight; }
     // The internal RAM and memory grids keep an editor open on the current cell at all times.
     void SetAlwaysShowEditor(bool on);
@@ -59,6 +65,9 @@ public:
     QWidget* InplaceEditor() const { return FEditor; }
     // Selects the whole text of the open editor.
     void SelectEditorText();
+    // The open edit is reported and ended as leaving the cell would end it, for a command that reads
+    // the cells while the focus stays; an always-shown editor opens again on the same cell.
+    void CommitEdit();
 
     // Cells drawn on a background of their own colour (the machine views' changed cells), until replaced.
     void SetHighlightedCells(std::vector<std::pair<int, int>> cells, QColor color);
@@ -142,6 +151,10 @@ private:
     // The on-screen rectangle covering the visible cells of a range; empty when none is visible.
     QRect RangeRect(int col0, int row0, int col1, int row1) const;
     void UpdateScrollBars();
+    // The widths and row height for the view's size, then scroll bars, editor and painting.
+    void LayoutCells();
+    // An editor on a highlighted cell takes the highlight as its background.
+    void TintEditor();
     void ScrollIntoView(int col, int row);
     int FixedWidth() const;
     int FixedHeight() const { return FData.FixedRows() * FRowHeight; }
@@ -150,8 +163,11 @@ private:
     TGridData FData;
     std::vector<std::pair<int, int>> FHighlighted;  // sorted
     QColor FHighlightColor;
-    std::vector<int> FColWidths;
-    int FRowHeight = 24;
+    std::vector<int> FColWidths;     // as shown
+    std::vector<int> FMinColWidths;  // as set
+    std::vector<int> FColWeights;
+    int FRowHeight = 24, FMinRowHeight = 24;
+    bool FStretchRows = false;
     bool FAlwaysShowEditor = false;
 
     QLineEdit* FLineEdit = nullptr;

@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "AltCmbGrid.h"
+#include "ElidingLabel.h"
 #include "frmuBreakpoints.h"
 #include "frmuLoad.h"
 #include "frmuSave.h"
@@ -80,6 +81,8 @@ QString DroppedFile(const QMimeData* mime)
 QString Hex(std::uint32_t value, int digits) { return QString::fromStdString(IntToHex(value, digits)); }
 
 constexpr std::array<int, kWorksheetColCount> kWorksheetColWidths{14, 64, 64, 64, 140, 64, 190};
+// Room beyond those widths goes to the columns of texts and bytes; marker and address keep theirs.
+constexpr std::array<int, kWorksheetColCount> kWorksheetColWeights{0, 0, 64, 64, 140, 64, 190};
 constexpr int kWorksheetRowHeight = 24;
 
 // Captions and column kinds of the worksheet grid, made with 2 fixed columns and 1 fixed row.
@@ -115,6 +118,12 @@ void FillOpcodeList(TGridData& grid)
     grid.SetCellKind(colOpCode, kind);
 }
 
+// The right edge of the register boxes' right column and a gap.
+constexpr int kRegisterBoxesRight = 114 + 41 + 15;
+// The tab area's width in the smallest and the default window; a wider window widens both the
+// worksheet and the tab area, in the shares they have by default.
+constexpr int kTabAreaWidth = 289, kDefaultClientWidth = 920, kDefaultClientHeight = 530;
+
 // A page of the tab area whose children are placed by hand, with the internal RAM grid anchored to
 // its right edge.
 class TRegisterPage : public QWidget {
@@ -126,7 +135,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        if (Anchored) Anchored->setGeometry(width() - 4 - 115, 8, 115, std::max(0, height() - 16));
+        // The grid grows into the room right of the register boxes, never narrower than 115.
+        const int gridWidth = std::max(115, width() - 4 - kRegisterBoxesRight);
+        if (Anchored) Anchored->setGeometry(width() - 4 - gridWidth, 8, gridWidth, std::max(0, height() - 16));
     }
 };
 
@@ -157,12 +168,12 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     setWindowTitle(kCaption);
     setAcceptDrops(true);
     setFont(UiFont(9));
-    resize(920, 530);
-    setMinimumSize(560, 336);
 
     auto* root = new QVBoxLayout(this);
     mbMain = new QMenuBar(this);
     mnFile = mbMain->addMenu(QStringLiteral("&File"));
+    mnEdit = mbMain->addMenu(QStringLiteral("&Edit"));
+    mnProgram = mbMain->addMenu(QStringLiteral("&Program"));
     mnDebug = mbMain->addMenu(QStringLiteral("&Debug"));
     mnHelp = mbMain->addMenu(QStringLiteral("&Help"));
     root->setMenuBar(mbMain);
@@ -180,7 +191,10 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     FShowingLines = false;
     ShowWorksheetChanges();
     cbgAssembler->Data().OnRowChange = [this](TRowChange change, int row) { WorksheetRowChanged(change, row); };
-    for (int col = 0; col < kWorksheetColCount; ++col) cbgAssembler->SetColWidth(col, kWorksheetColWidths[col]);
+    for (int col = 0; col < kWorksheetColCount; ++col) {
+        cbgAssembler->SetColWidth(col, kWorksheetColWidths[col]);
+        cbgAssembler->SetColStretch(col, kWorksheetColWeights[col]);
+    }
     cbgAssembler->SetDefaultRowHeight(kWorksheetRowHeight);
     cbgAssembler->OnSetEditText = [this](int col, int row, const std::string& value) {
         Guarded([&] { Trainer.Worksheet.SetEditText(col, row - cbgAssembler->Data().FixedRows(), value); });
@@ -198,14 +212,15 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
         ShowWorksheetChanges();
         UpdateRegisterView();
     });
-    body->addWidget(cbgAssembler, 1);
+    body->addWidget(cbgAssembler, kDefaultClientWidth - kTabAreaWidth);
 
     pcMemory = new QTabWidget(this);
-    pcMemory->setFixedWidth(289);
+    pcMemory->setMinimumWidth(kTabAreaWidth);
+    pcMemory->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pcMemory->tabBar()->setFocusPolicy(Qt::NoFocus);
     pcMemory->addTab(BuildRegisterPage(), QStringLiteral("Register/Int.RAM"));
     pcMemory->addTab(BuildMemoryPage(), QStringLiteral("Memory"));
-    body->addWidget(pcMemory);
+    body->addWidget(pcMemory, kTabAreaWidth);
     root->addLayout(body, 1);
 
     BuildFooter(root);
@@ -214,8 +229,13 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     root->addWidget(sbMain);
     BuildMenus();
     BuildFileMenus();
+    BuildEditAndProgramMenus();
     BuildDebugMenu();
     SetTabOrder();
+    // The content takes the default client area; the menu and status bars come on top of it.
+    const int bars = mbMain->sizeHint().height() + sbMain->sizeHint().height();
+    resize(kDefaultClientWidth, kDefaultClientHeight + bars);
+    setMinimumSize(560, 336 + bars);
 
     cbgAssembler->DotColumn = colMarker;
     cbgAssembler->RowHasDot = [this](int row) { return Trainer.HasBreakpoint(row - cbgAssembler->Data().FixedRows()); };
@@ -308,6 +328,8 @@ QWidget* TfrmMain::BuildRegisterPage()
     grid.SetCell(1, 0, "Data");
     cbgInternalRAM->SetColWidth(0, 32);
     cbgInternalRAM->SetColWidth(1, 64);
+    cbgInternalRAM->SetColStretch(0, 32);
+    cbgInternalRAM->SetColStretch(1, 64);
     cbgInternalRAM->SetDefaultRowHeight(22);
     cbgInternalRAM->SetAlwaysShowEditor(true);
     cbgInternalRAM->RowKeysEndEdit = false;
@@ -369,8 +391,10 @@ QWidget* TfrmMain::BuildMemoryPage()
         grid.SetCellKind(col, kind);
         grid.SetCell(col, 0, kCaptions[col]);
         cbgMemory->SetColWidth(col, col == 0 ? 36 : 24);
+        cbgMemory->SetColStretch(col, col == 0 ? 36 : 24);
     }
     cbgMemory->SetDefaultRowHeight(20);
+    cbgMemory->SetStretchRows(true);
     cbgMemory->SetAlwaysShowEditor(true);
     cbgMemory->RowKeysEndEdit = false;
     cbgMemory->OnSetEditText = [this](int col, int row, const std::string& value) {
@@ -569,7 +593,7 @@ void TfrmMain::StoreProgram(bool Export)
     ShowWorksheetChanges();
     if (!result.Stored()) {
         ShowInvalidMachineCode();
-        FocusWorksheetCell(colOpCode, *result.InvalidLine + cbgAssembler->Data().FixedRows());
+        ShowInvalidLine(*result.InvalidLine);
         UpdateRegisterView();
         return;
     }
@@ -586,6 +610,7 @@ void TfrmMain::btnNewClick()
     Trainer.New();
     ShowWorksheetChanges();
     UpdateTitle();
+    FocusWorksheetCell(colLabel, cbgAssembler->Data().FixedRows());
 }
 
 void TfrmMain::btnRelocateClick()
@@ -750,7 +775,7 @@ void TfrmMain::BuildDebugMenu()
     acRealChip->setCheckable(true);
     acStop->setEnabled(false);
 
-    lblRunStatus = new QLabel(sbMain);
+    lblRunStatus = new TElidingLabel(sbMain);
     lblCycles = new QLabel(sbMain);
     lblRules = new QLabel(sbMain);
     sbMain->addWidget(lblRunStatus, 1);
@@ -823,7 +848,7 @@ void TfrmMain::SetRunningLook(bool running)
         button->setEnabled(!running);
     // The commands that replace the worksheet or write the program wait until the run has stopped.
     for (QAction* a : {acRun, acStepInto, acStepOver, acStepOut, acRunToCursor, acStepBack, acBreakpoints,
-                       acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport})
+                       acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport, acStore, acInitialize})
         a->setEnabled(!running);
     mnRecent->setEnabled(!running && !Trainer.Files.Recent.empty());
     acStop->setEnabled(running);
@@ -977,6 +1002,56 @@ void TfrmMain::FocusWorksheetCell(int col, int row)
     cbgAssembler->setFocus();
 }
 
+void TfrmMain::ShowInvalidLine(int line)
+{
+    FocusWorksheetCell(colOpCode, line + cbgAssembler->Data().FixedRows());
+    FRunText = QString::fromStdString(Trainer.Worksheet.InvalidLineText(line));
+    ShowStatus();
+}
+
+void TfrmMain::GoToInvalidLine(bool forward)
+{
+    CommitFocusedEdit();
+    const int current = cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows();
+    if (const std::optional<int> line = Trainer.Worksheet.NextInvalidLine(current, forward)) {
+        ShowInvalidLine(*line);
+        return;
+    }
+    FRunText = QStringLiteral("Every line assembles");
+    ShowStatus();
+}
+
+void TfrmMain::CommitFocusedEdit()
+{
+    CommitFocusedBox();
+    for (TAltComboGrid* grid : {cbgAssembler, cbgInternalRAM, cbgMemory})
+        if (grid->isAncestorOf(QApplication::focusWidget()) || grid->hasFocus()) grid->CommitEdit();
+    ShowWorksheetChanges();
+}
+
+void TfrmMain::BuildEditAndProgramMenus()
+{
+    // A line still being typed counts as it stands, as leaving its cell for a button would make it.
+    acNextInvalidLine = AddMenuAction(mnEdit, "&Next line that does not assemble", QKeySequence(Qt::Key_F8),
+                                      [this] { GoToInvalidLine(true); });
+    acPreviousInvalidLine = AddMenuAction(mnEdit, "&Previous line that does not assemble",
+                                          QKeySequence(Qt::SHIFT | Qt::Key_F8), [this] { GoToInvalidLine(false); });
+    // Store builds the program into memory, as a debugger's build does; Initialize starts the
+    // machine afresh, as its restart does.
+    acStore = AddMenuAction(mnProgram, "&Store", QKeySequence(Qt::Key_F7), [this] {
+        if (Running()) return;
+        CommitFocusedEdit();
+        btnStoreClick();
+    });
+    acInitialize = AddMenuAction(mnProgram, "&Initialize", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), [this] {
+        if (Running()) return;
+        CommitFocusedEdit();
+        btnInitializeClick();
+    });
+    mnProgram->addSeparator();
+    mnProgram->addAction(acExport);
+}
+
 std::optional<std::filesystem::path> TfrmMain::AskExportFileName(const std::string& proposed)
 {
     QFileDialog dialog(this);
@@ -1112,7 +1187,7 @@ void TfrmMain::ShowNewWorksheet()
     ShowWorksheetChanges();
     edAddress->setText(Hex(Trainer.LocateAddress(), edAddress->maxLength()));
     UpdateTitle();
-    cbgAssembler->Data().SetCurrent(colLabel, cbgAssembler->Data().FixedRows());
+    FocusWorksheetCell(colLabel, cbgAssembler->Data().FixedRows());
 }
 
 bool TfrmMain::OpenFile(const std::filesystem::path& file)

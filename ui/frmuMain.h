@@ -63,11 +63,13 @@ public:
     QTimer* tmRun;
     // The menu bar's menus and the status bar under the footer.
     QMenuBar* mbMain;
-    QMenu *mnFile, *mnDebug, *mnHelp;
+    QMenu *mnFile, *mnEdit, *mnProgram, *mnDebug, *mnHelp;
     QStatusBar* sbMain;
     // The File and Help menus' commands and the File menu's list of recent files.
     QAction *acNew, *acOpen, *acSave, *acSaveAs, *acImport, *acExport, *acClose, *acAbout;
     QMenu* mnRecent;
+    // The Edit menu's way through the lines that do not assemble, and the Program menu's commands.
+    QAction *acNextInvalidLine, *acPreviousInvalidLine, *acStore, *acInitialize;
     // Context menu actions.
     QAction *acClipBoard1, *acClipBoard2, *acClipBoard3, *acLoadMemory, *acSaveMemory;
 
@@ -130,6 +132,10 @@ public:
 
     void ShowInvalidMachineCode();
     void FocusWorksheetCell(int col, int row);
+    // The OP code cell of the next or previous line that does not assemble becomes the current cell,
+    // and the status bar says why it does not.
+    void GoToInvalidLine(bool forward);
+    void ShowInvalidLine(int line);
     // The export's save dialog with the proposed name; nullopt when the user cancels.
     std::optional<std::filesystem::path> AskExportFileName(const std::string& proposed);
 
@@ -162,6 +168,7 @@ private:
     void Guarded(F&& command);
     void ShowError(const QString& text);
     void BuildFileMenus();
+    void BuildEditAndProgramMenus();
     // A menu command with its keys, which work anywhere in the window.
     template <class F>
     QAction* AddMenuAction(QMenu* menu, const char* text, QKeySequence keys, F slot);
@@ -185,6 +192,8 @@ private:
     void SetRunningLook(bool running);
     // The box with the focus commits what was typed into it, as leaving it would.
     void CommitFocusedBox();
+    // The same for the box or the grid cell with the focus.
+    void CommitFocusedEdit();
     // The views, with the cells the last command changed in their colour.
     void ShowMachine();
     void ShowChangedCells();

@@ -30,9 +30,8 @@ QPushButton* AddButton(QWidget* parent, const QString& text, int x, int y, int w
 {
     auto* button = new QPushButton(text, parent);
     button->setGeometry(x, y, w, h);
-    // No default button: Enter never presses one.
-    button->setAutoDefault(false);
-    button->setDefault(false);
+    // Enter presses the button that has the focus, as in any dialog.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -53,6 +52,7 @@ TMemoryFileDialog::TMemoryFileDialog(const QString& caption, QWidget* parent)
     btnRef = AddButton(this, QStringLiteral("\u2026"), 393, 48, 23, 23);
     btnOK = AddButton(this, QStringLiteral("OK"), 266, 90, 75, 25);
     btnCancel = AddButton(this, QStringLiteral("Cancel"), 347, 90, 75, 25);
+    btnOK->setDefault(true);
 
     connect(btnRef, &QPushButton::clicked, this, &TMemoryFileDialog::btnRefClick);
     connect(btnOK, &QPushButton::clicked, this, &TMemoryFileDialog::btnOKClick);
@@ -114,7 +114,13 @@ bool TMemoryFileDialog::eventFilter(QObject* watched, QEvent* event)
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == nullptr) return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        const TFocusMove move = FocusMoveFor(static_cast<QKeyEvent*>(event));
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Enter in a box presses OK, the default button; while OK is disabled it moves on instead.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && btnOK->isEnabled()) {
+            btnOK->click();
+            return true;
+        }
+        const TFocusMove move = FocusMoveFor(key);
         if (move == TFocusMove::None) return false;
         focusNextPrevChild(move == TFocusMove::Next);
         return true;
@@ -130,20 +136,6 @@ void TMemoryFileDialog::showEvent(QShowEvent* event)
         FormShow();
     }
     QDialog::showEvent(event);
-}
-
-void TMemoryFileDialog::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close the dialog and Enter presses no button; only the close box cancels.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }
 
 void TMemoryFileDialog::btnRefClick()

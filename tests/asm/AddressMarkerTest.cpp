@@ -61,6 +61,28 @@ TEST_F(WorksheetTest, ValidWorksheetPassesTheCheckSilently)
     EXPECT_EQ(Sheet.FirstInvalidLine(), std::nullopt);
 }
 
+TEST_F(WorksheetTest, NextAndPreviousInvalidLineGoRoundTheEnds)
+{
+    Line(0, "LIA", "5A");
+    Line(1, "XYZ");          // no such mnemonic
+    Line(2, "RTN");
+    Line(3, "JRP", "away");  // unknown label
+    Line(4, "RTN");
+    struct Case { int from; bool forward; std::optional<int> found; };
+    const Case cases[] = {
+        {0, true, 1}, {1, true, 3}, {3, true, 1}, {4, true, 1}, {-1, true, 1}, {5, true, 1},
+        {4, false, 3}, {3, false, 1}, {1, false, 3}, {0, false, 3}, {-1, false, 3}, {5, false, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sheet.NextInvalidLine(c.from, c.forward), c.found) << c.from << (c.forward ? " forward" : " back");
+    EXPECT_EQ(Sheet.InvalidLineText(3), "Line 4 does not assemble: unknown label: away");
+
+    Type(colOperand, 3, "01");
+    Type(colOpCode, 1, "NOPW");
+    EXPECT_EQ(Sheet.NextInvalidLine(2, true), std::nullopt);
+    EXPECT_EQ(Sheet.NextInvalidLine(2, false), std::nullopt);
+}
+
 TEST_F(WorksheetTest, MarkerGoesToEveryLineShowingTheAddress)
 {
     Lines(4);

@@ -84,3 +84,20 @@ TEST(CellLayout, PlacesTheTextBoxByAlignmentAndMargin)
         EXPECT_EQ(PlaceTextBox(cell, c.LaidOut, c.Alignment, 2), c.Want);
     }
 }
+
+TEST(CellLayout, StretchedWidthsShareTheRoomLeftByWeight)
+{
+    struct Case { const char* name; std::vector<int> minimum, weights; int room; std::vector<int> want; };
+    const Case cases[] = {
+        {"no room left keeps the minimum", {14, 64, 140}, {0, 1, 1}, 200, {14, 64, 140}},
+        {"less room than the minimum never shrinks", {14, 64, 140}, {0, 1, 1}, 100, {14, 64, 140}},
+        {"by weight, fixed column kept", {10, 20, 40}, {0, 20, 40}, 130, {10, 40, 80}},
+        {"remainder goes one each from the left", {10, 10, 10}, {1, 1, 1}, 32, {11, 11, 10}},
+        {"no weights", {10, 10}, {0, 0}, 500, {10, 10}},
+        {"fewer weights than columns", {10, 10, 10}, {0, 1}, 40, {10, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StretchedWidths(c.minimum, c.weights, c.room), c.want);
+    }
+}

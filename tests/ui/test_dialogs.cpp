@@ -129,40 +129,52 @@ TEST(SaveDialog, LeavingAnAddressBoxRewritesItAndTheByteCount)
     }
 }
 
-TEST(SaveDialog, MovementKeysFollowTheFocusOrderAndNeverClose)
+TEST(SaveDialog, MovementKeysFollowTheFocusOrderEnterPressesOKEscapeCancels)
 {
-    enum Box { Start, End, Filename, OK };
+    enum Box { Start, End, Filename, OK, Cancel };
+    constexpr int kOpen = -1;
     const struct {
         const char* name;
         Box from;
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         Box to;
+        int result;  // kOpen while the dialog stays open
     } rows[] = {
-        {"Tab", End, Qt::Key_Tab, Qt::NoModifier, Filename},
-        {"Shift+Tab", End, Qt::Key_Tab, Qt::ShiftModifier, Filename},
-        {"Backtab", End, Qt::Key_Backtab, Qt::ShiftModifier, Filename},
-        {"Return", End, Qt::Key_Return, Qt::NoModifier, Filename},
-        {"keypad Enter", End, Qt::Key_Enter, Qt::KeypadModifier, Filename},
-        {"Down", End, Qt::Key_Down, Qt::NoModifier, Filename},
-        {"Up", End, Qt::Key_Up, Qt::NoModifier, Start},
-        {"Shift+Up", End, Qt::Key_Up, Qt::ShiftModifier, Start},
-        {"Escape", End, Qt::Key_Escape, Qt::NoModifier, End},
-        {"Enter on the file name", Filename, Qt::Key_Return, Qt::NoModifier, OK},
-        {"Escape on OK", OK, Qt::Key_Escape, Qt::NoModifier, OK},
-        {"Enter on OK", OK, Qt::Key_Return, Qt::NoModifier, OK},
+        {"Tab", End, Qt::Key_Tab, Qt::NoModifier, Filename, kOpen},
+        {"Shift+Tab", End, Qt::Key_Tab, Qt::ShiftModifier, Filename, kOpen},
+        {"Backtab", End, Qt::Key_Backtab, Qt::ShiftModifier, Filename, kOpen},
+        {"Down", End, Qt::Key_Down, Qt::NoModifier, Filename, kOpen},
+        {"Up", End, Qt::Key_Up, Qt::NoModifier, Start, kOpen},
+        {"Shift+Up", End, Qt::Key_Up, Qt::ShiftModifier, Start, kOpen},
+        {"Return in a box", End, Qt::Key_Return, Qt::NoModifier, OK, QDialog::Accepted},
+        {"keypad Enter in a box", Start, Qt::Key_Enter, Qt::KeypadModifier, OK, QDialog::Accepted},
+        {"Return on the file name", Filename, Qt::Key_Return, Qt::NoModifier, OK, QDialog::Accepted},
+        {"Return on OK", OK, Qt::Key_Return, Qt::NoModifier, OK, QDialog::Accepted},
+        {"Return on Cancel", Cancel, Qt::Key_Return, Qt::NoModifier, Cancel, QDialog::Rejected},
+        {"Escape in a box", End, Qt::Key_Escape, Qt::NoModifier, End, QDialog::Rejected},
+        {"Escape on OK", OK, Qt::Key_Escape, Qt::NoModifier, OK, QDialog::Rejected},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         TfrmSave dlg;
+        dlg.SetStartAddress(0xC000);
+        dlg.SetEndAddress(0xC7FF);
         ShowActive(dlg);
-        QWidget* boxes[] = {dlg.edStart, dlg.edEnd, dlg.edFilename, dlg.btnOK};
+        QWidget* boxes[] = {dlg.edStart, dlg.edEnd, dlg.edFilename, dlg.btnOK, dlg.btnCancel};
         boxes[r.from]->setFocus();
         ASSERT_EQ(dlg.focusWidget(), boxes[r.from]);
+        // A value typed into the box counts when Enter closes the dialog from it.
+        if (r.from == End) Type(dlg.edEnd, QStringLiteral("c1ff"));
         QTest::keyClick(boxes[r.from], r.key, r.mods);
         EXPECT_EQ(dlg.focusWidget(), boxes[r.to]);
-        EXPECT_TRUE(dlg.isVisible());
-        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_EQ(dlg.isVisible(), r.result == kOpen);
+        if (r.result != kOpen) {
+            EXPECT_EQ(dlg.result(), r.result);
+        }
+        if (r.result == QDialog::Accepted && r.from == End) {
+            EXPECT_EQ(dlg.EndAddress(), 0xC1FF);
+        }
     }
 }
 
@@ -263,10 +275,13 @@ TEST(LoadDialog, OpensOnTheAddressWithItsOwnFocusOrder)
     EXPECT_EQ(dlg.focusWidget(), dlg.edAddress);
     QTest::keyClick(dlg.edAddress, Qt::Key_Down);
     EXPECT_EQ(dlg.focusWidget(), dlg.edFilename);
+    // Without a file to load OK is disabled, so Enter moves on: the file button comes before OK here.
     QTest::keyClick(dlg.edFilename, Qt::Key_Return);
-    EXPECT_EQ(dlg.focusWidget(), dlg.btnRef);  // the file button comes before OK here
-    QTest::keyClick(dlg.btnRef, Qt::Key_Escape);
+    EXPECT_EQ(dlg.focusWidget(), dlg.btnRef);
     EXPECT_TRUE(dlg.isVisible());
+    QTest::keyClick(dlg.btnRef, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 TEST(LoadDialog, OKOnlyWhileTheNameIsAnExistingFile)
@@ -309,7 +324,7 @@ TEST(LoadDialog, OKOnlyWhileTheNameIsAnExistingFile)
 
     Type(dlg.edAddress, QStringLiteral("c1"));
     Type(dlg.edFilename, file);
-    QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+    QTest::keyClick(dlg.edFilename, Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.LoadAddress(), 0x00C1);
     EXPECT_EQ(dlg.FileName(), file);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,6 +32,9 @@
 #include "../FilePermissions.h"
 
 namespace fs = std::filesystem;
+
+// Texts in gtest's failure messages.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -103,6 +107,43 @@ protected:
         Press(Qt::Key_Return);
     }
 
+    // Label, OP code and Operand of a line from its Label cell, each ended by Enter, then Enter past
+    // Description to the next line's Label.
+    void TypeLine(const QString& label, const QString& opcode, const QString& operand)
+    {
+        for (const QString& text : {label, opcode, operand, QString()}) {
+            Type(text);
+            Press(Qt::Key_Return);
+        }
+    }
+
+    void ClickMenu(QMenu* menu, QAction* action)
+    {
+        QTest::mouseClick(window->mbMain, Qt::LeftButton, {}, window->mbMain->actionGeometry(menu->menuAction()).center());
+        QTRY_VERIFY(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+
+    // The tooltip over a worksheet line's M code cell, as the mouse shows it.
+    QString MCodeToolTip(int row)
+    {
+        const QPoint pos = Worksheet().CellRect(colMCode, row).center();
+        QHelpEvent e(QEvent::ToolTip, pos, Worksheet().viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(Worksheet().viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+    // The window's own focus, whether or not the platform gave it back its activation.
+    bool WorksheetHasFocus() { return Worksheet().isAncestorOf(window->focusWidget()) || Worksheet().hasFocus(); }
+
+    // A desktop gives the window back its activation when a message box closes; the offscreen
+    // platform leaves that to the user's click.
+    void Activate()
+    {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
     // The worksheet grid shows the trainer's lines, texts and RowOpcode alike.
     void ExpectGridShowsTheLines()
     {
@@ -156,7 +197,8 @@ TEST_F(MainWindow, WorksheetGridCaptionsAndColumnKinds)
     }
     EXPECT_EQ(Worksheet().GetCellKind(colOpCode).ListWidth, 185);
     EXPECT_EQ(Worksheet().GetCellKind(colOpCode).ImeMode, 1);
-    EXPECT_EQ(Worksheet().ColWidth(colOpCode), 140);
+    EXPECT_EQ(Worksheet().MinColWidth(colOpCode), 140);
+    EXPECT_GE(Worksheet().ColWidth(colOpCode), 140);
     EXPECT_EQ(Worksheet().DefaultRowHeight(), 24);
 }
 
@@ -246,6 +288,134 @@ TEST_F(MainWindow, InvalidLineStopsStoreWithTheMessage)
     EXPECT_EQ(Worksheet().Data().Col(), 4);
     EXPECT_EQ(Worksheet().Data().Row(), 1);
     EXPECT_EQ(Machine->PC, 0xC100);
+}
+
+// Store refused by its key: the message, then the first line that does not assemble selected with
+// its reason in the status bar; F8, Shift+F8 and the Edit menu walk round those lines.
+TEST_F(MainWindow, RefusedStoreShowsWhereAndWhyAndF8WalksTheBadLines)
+{
+    Start();
+    TypeLine("", "LIA", "05");
+    TypeLine("", "XYZ", "");
+    TypeLine("", "RTN", "");
+    TypeLine("", "JRP", "nowhere");
+    ASSERT_EQ(Cell(Worksheet(), colMCode, 2), "??");
+    ASSERT_EQ(Cell(Worksheet(), colMCode, 4), "2C ??");
+    // The reason shown is the one the M code cell's tooltip gives.
+    const auto reason = [this](int row) {
+        const QString tip = MCodeToolTip(row);
+        return QStringLiteral("Line %1 does not assemble").arg(row) + (tip.isEmpty() ? QString() : ": " + tip);
+    };
+    const QString line2 = reason(2), line4 = reason(4);
+    EXPECT_EQ(line4, "Line 4 does not assemble: unknown label: nowhere");
+
+    Worksheet().setFocus();
+    QString text;
+    AcceptMessageBox(&text);
+    Press(Qt::Key_F7);
+    EXPECT_EQ(text, "Invalid Machine-code exists.");
+    EXPECT_TRUE(WorksheetHasFocus());
+    Activate();
+    EXPECT_EQ(Worksheet().Data().Col(), colOpCode);
+    EXPECT_EQ(Worksheet().Data().Row(), 2);
+    EXPECT_EQ(window->lblRunStatus->text(), line2);
+    EXPECT_EQ(Machine->Mem[0xC100], 0);  // nothing stored
+
+    const struct {
+        const char* name;
+        std::function<void()> go;
+        int row;
+        QString status;
+    } steps[] = {
+        {"F8", [] { Press(Qt::Key_F8); }, 4, line4},
+        {"F8 past the last", [] { Press(Qt::Key_F8); }, 2, line2},
+        {"Shift+F8 before the first", [] { Press(Qt::Key_F8, Qt::ShiftModifier); }, 4, line4},
+        {"Edit menu, previous", [this] { ClickMenu(window->mnEdit, window->acPreviousInvalidLine); }, 2, line2},
+        {"Edit menu, next", [this] { ClickMenu(window->mnEdit, window->acNextInvalidLine); }, 4, line4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.go();
+        EXPECT_EQ(Worksheet().Data().Row(), step.row);
+        EXPECT_EQ(Worksheet().Data().Col(), colOpCode);
+        EXPECT_EQ(window->lblRunStatus->text(), step.status);
+    }
+
+    // Mended lines: F8 finds nothing, and F7 stores a line whose OP code is still being typed.
+    Worksheet().setFocus();
+    EnterCell(Worksheet(), colOperand, 4, "01");
+    EnterCell(Worksheet(), colOpCode, 2, "NOPW");
+    Worksheet().Data().SetCurrent(colOpCode, 5);
+    Type("RTN");
+    Press(Qt::Key_F8);
+    EXPECT_EQ(window->lblRunStatus->text(), "Every line assembles");
+    EXPECT_EQ(Worksheet().Data().Row(), 5);
+    Press(Qt::Key_F7);
+    const std::uint8_t stored[] = {0x02, 0x05, 0x4D, 0x37, 0x2C, 0x01, 0x37};
+    for (std::size_t i = 0; i < std::size(stored); ++i) EXPECT_EQ(Machine->Mem[0xC100 + i], stored[i]) << i;
+    EXPECT_EQ(Machine->PC, 0xC100);
+}
+
+// Store and Initialize have keys and menu items in the Program menu.
+TEST_F(MainWindow, ProgramMenuStoresAndInitializes)
+{
+    Start();
+    TypeLine("", "LIA", "05");
+    TypeLine("", "RTN", "");
+    ClickMenu(window->mnProgram, window->acStore);
+    EXPECT_EQ(Machine->Mem[0xC100], 0x02);
+    EXPECT_EQ(window->edPC->text(), "C100");
+    Worksheet().setFocus();
+    Press(Qt::Key_F11);  // one step
+    EXPECT_EQ(window->edA->text(), "05");
+
+    Press(Qt::Key_F5, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->edPC->text(), "0000");
+    EXPECT_EQ(window->edA->text(), "00");
+    Machine->IRAM[2] = 0x33;
+    ClickMenu(window->mnProgram, window->acInitialize);
+    EXPECT_EQ(Machine->IRAM[2], 0);
+    Press(Qt::Key_F7);
+    EXPECT_EQ(window->edPC->text(), "C100");
+    EXPECT_EQ(window->acStore->shortcut().toString(), "F7");
+    EXPECT_EQ(window->acInitialize->shortcut().toString(), "Ctrl+Shift+F5");
+}
+
+// Tab and Shift+Tab leave a machine view's cell while it is being edited, and the cell keeps what
+// was typed; Enter keeps its own move.
+TEST_F(MainWindow, TabLeavesAMachineViewCellBeingEdited)
+{
+    Start();
+    const struct {
+        const char* name;
+        int tab;
+        TAltComboGrid* grid;
+        int col, row;
+        bool forward;
+        QWidget* next;
+    } cases[] = {
+        {"internal RAM, Tab", 0, window->cbgInternalRAM, 1, 3, true, window->btnInitialize},
+        {"internal RAM, Shift+Tab", 0, window->cbgInternalRAM, 1, 3, false, window->edOC},
+        {"memory, Tab", 1, window->cbgMemory, 1, 1, true, window->btnInitialize},
+        {"memory, Shift+Tab", 1, window->cbgMemory, 1, 1, false, window->edAddress2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->pcMemory->setCurrentIndex(c.tab);
+        if (c.tab == 1) EnterBox(window->edAddress2, "C000");
+        c.grid->setFocus();
+        QTRY_VERIFY(c.grid->isAncestorOf(Focused()));
+        c.grid->Data().SetCurrent(c.col, c.row);
+        Type("4");
+        Type("2");
+        if (c.forward) Press(Qt::Key_Tab);
+        else Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(Focused(), c.next) << (Focused() ? Focused()->metaObject()->className() : "none");
+        EXPECT_EQ(c.grid->Data().Cell(c.col, c.row), "42");
+        EXPECT_EQ(c.tab == 0 ? Machine->IRAM[2] : Machine->Mem[0xC000], 0x42);
+        Machine->IRAM[2] = 0;
+        Machine->Mem[0xC000] = 0;
+    }
 }
 
 TEST_F(MainWindow, MCodeToolTipGivesTheReasonALineDoesNotAssemble)
