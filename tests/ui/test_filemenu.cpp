@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -172,6 +173,14 @@ protected:
         for (int row = 1; row < grid.RowCount(); ++row)
             for (int col = 0; col < kWorksheetColCount; ++col) cells.push_back(grid.Cell(col, row));
         return cells;
+    }
+
+    // The bytes of the memory page shown, as a text.
+    std::string ReadMemory()
+    {
+        std::string bytes;
+        for (int a = window->MemoryAddress(); a < window->MemoryAddress() + 0x80; ++a) bytes += char(Machine->Mem[a]);
+        return bytes;
     }
 
     void ClickMenu(QMenu* menu, QAction* action)
@@ -425,6 +434,69 @@ TEST_F(FileMenu, ImportThroughTheMenuAndItsDialog)
     EXPECT_EQ(window->edAddress->text(), "C300");
     EXPECT_EQ(window->windowTitle(), "Untitled* - " + kCaption);
     EXPECT_TRUE(window->mnRecent->actions().isEmpty());
+}
+
+// New (button and Ctrl+N), Open and Import leave the keyboard in the worksheet's first cell, so
+// the next line typed goes there and not into the memory view that had the focus.
+TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
+{
+    WriteFile(dir / "prog.asm", ".ORG C040\n\tLIA\t5A\n\tRTN\n");
+    WriteFile(dir / "prog.bin", std::string("\x02\x5A\x37", 3));
+    Start();
+    TQuestions questions;
+    questions.Answer = QMessageBox::Discard;
+    // Any other message is a failure; it is closed so that the test goes on.
+    QStringList errors;
+    QTimer errorBoxes;
+    errorBoxes.setInterval(10);
+    QObject::connect(&errorBoxes, &QTimer::timeout, [&errors] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->button(QMessageBox::Discard) || !box->isVisible()) return;
+        errors << box->text();
+        box->accept();
+    });
+    errorBoxes.start();
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"New button", [this] { QTest::mouseClick(window->btnNew, Qt::LeftButton); }},
+        {"Ctrl+N", [] { Press(Qt::Key_N, Qt::ControlModifier); }},
+        {"Open", [this] {
+             ChooseFile(dir / "prog.asm");
+             Press(Qt::Key_O, Qt::ControlModifier);
+         }},
+        {"Import", [this] {
+             WhenModal<TfrmLoad>([this](TfrmLoad* dialog) {
+                 QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
+                 QTest::keyClicks(dialog->edFilename, Q(dir / "prog.bin"));
+                 QTRY_VERIFY(dialog->btnOK->isEnabled());
+                 QTest::keyClick(dialog->edFilename, Qt::Key_Return);
+             });
+             ClickMenu(window->mnFile, window->acImport);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activate();
+        window->pcMemory->setCurrentIndex(1);
+        window->cbgMemory->setFocus();
+        QTRY_VERIFY(window->cbgMemory->isAncestorOf(Focused()));
+        window->cbgMemory->Data().SetCurrent(3, 5);
+        Worksheet().Data().SetCurrent(colOperand, Worksheet().Data().RowCount() - 1);
+        c.command();
+        EXPECT_TRUE(Worksheet().isAncestorOf(window->focusWidget()) || window->focusWidget() == &Worksheet());
+        EXPECT_EQ(Worksheet().Data().Col(), colLabel);
+        EXPECT_EQ(Worksheet().Data().Row(), 1);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        errors.clear();
+        Activate();
+        const std::string memory = ReadMemory();
+        Type("START");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(Worksheet().Data().Cell(colLabel, 1), "START");
+        EXPECT_EQ(ReadMemory(), memory);
+    }
 }
 
 TEST_F(FileMenu, DroppedFilesOpenOrImport)
