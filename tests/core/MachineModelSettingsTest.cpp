@@ -122,3 +122,4 @@ TEST_F(MachineModelTest, UsingAModelTouchesNoFile)
     EXPECT_FALSE(Trainer.WindowsDifferFromModel());
     EXPECT_EQ(SettingsText(), "[RAM]\r\nRamStart=0xC100\r\n");
 }
+
