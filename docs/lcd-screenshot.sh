@@ -13,14 +13,14 @@ openbox & sleep 1
 ./kelvane ../../docs/lcd-hello.asm &
 PID=$!
 sleep 3
-WID=$(xdotool search --name "Kelvane" | head -1)
+WID=$(xdotool search --onlyvisible --name "Kelvane" | head -1)
 xdotool windowactivate --sync $WID; sleep 0.5
-eval "$(xdotool getwindowgeometry --shell $WID)"
-# Store: the second footer button, 48 pixels from the bottom of the window's 530.
-xdotool mousemove $((X + 129)) $((Y + HEIGHT - 24)) click 1; sleep 0.5
+eval "$(xdotool getwindowgeometry --shell $WID)"; echo "window $WID at $X,$Y size ${WIDTH}x$HEIGHT" >&2
+# Store: the second footer button, above the status bar.
+xdotool mousemove $((X + 127)) $((Y + HEIGHT - 64)) click 1; sleep 0.5
 xdotool key ctrl+l; sleep 0.5
 xdotool key F5; sleep 0.5
-eval "$(xdotool getwindowgeometry --shell $WID)"
+eval "$(xdotool getwindowgeometry --shell $WID)"; echo "window $WID at $X,$Y size ${WIDTH}x$HEIGHT" >&2
 xdotool mousemove $((X + WIDTH + 20)) $((Y + 20)); sleep 0.3
 import -window root -crop ${WIDTH}x${HEIGHT}+${X}+${Y} ../../docs/lcd.png
 kill $PID

@@ -41,8 +41,8 @@ QSize TLcdPanel::sizeHint() const
 {
     if (FPicture.Columns == 0) return {400, 60};
     const TLcdGeometry large = LcdGeometry(FPicture, QSizeF(1e4, 1e4));
-    // Three pixels a dot unless the window is narrower.
-    return (large.Glass.size() * (3.0 / large.Pitch)).toSize() + QSize(8, 8);
+    // Four pixels a dot unless the window is narrower.
+    return (large.Glass.size() * (4.0 / large.Pitch)).toSize() + QSize(8, 8);
 }
 
 QSize TLcdPanel::minimumSizeHint() const { return {120, 40}; }
