@@ -111,9 +111,17 @@ void PaintLcd(QPainter& painter, const TLcdGeometry& g, const TLcdPicture& p)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     painter.fillRect(g.Glass, kGlass);
+    // Whole-pixel rectangles in two batches: the raster engine fills them without blending edges.
+    std::vector<QRect> lit, dark;
+    lit.reserve(p.Dots.size());
+    dark.reserve(p.Dots.size());
     for (int row = 0; row < p.Rows; ++row)
         for (int column = 0; column < p.Columns; ++column)
-            painter.fillRect(g.DotRect(column, row), p.Dot(column, row) ? kLit : kDark);
+            (p.Dot(column, row) ? lit : dark).push_back(g.DotRect(column, row).toRect());
+    painter.setBrush(kDark);
+    painter.drawRects(dark.data(), static_cast<int>(dark.size()));
+    painter.setBrush(kLit);
+    painter.drawRects(lit.data(), static_cast<int>(lit.size()));
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(LabelFont(g.FontPixels));
     for (const auto& label : g.Labels) {
