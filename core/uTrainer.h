@@ -148,8 +148,8 @@ public:
 
     // ---- The machine model: its windows, its LCD and its clock. Initialize reads it from the settings
     // file (the PC-1245 when the file names none) and takes the model's windows as the defaults of the
-    // file's four window keys; where the file's own bounds differ, they stay in effect and MachineNote
-    // says so, as it names a model the file gives that Kelvane does not know.
+    // file's four window keys. MachineNote tells of a model name Kelvane does not know, or of the
+    // file's own bounds where they differ from the model's (they stay in effect).
     const TMachineModel& Model() const { return *FModel; }
     bool WindowsDifferFromModel() const;
     std::string MachineNote;
