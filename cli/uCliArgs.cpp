@@ -44,6 +44,13 @@ std::vector<T> EachValue(const std::string& name, const std::vector<std::string>
     return values;
 }
 
+TSourceSyntax SyntaxValue(const std::string& text)
+{
+    const auto syntax = ParseSourceSyntax(text);
+    if (!syntax) BadValue("--syntax: expected kelvane, pasm or yasm, got '" + text + "'");
+    return *syntax;
+}
+
 }  // namespace
 
 TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -58,6 +65,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     auto* asmOutputOption = asmCommand->add_option("-o,--output", asmOutput,
                                                    "write the program as an IMG file and its CFG file, as Export does");
     auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)");
+    std::string asmSyntax, runSyntax;
+    auto* asmSyntaxOption = asmCommand->add_option("--syntax", asmSyntax, "kelvane (default), pasm or yasm: the source file's syntax");
 
     std::string program, at, pc, maxSteps, until, rules, runSettings;
     std::vector<std::string> sets, pokes, dumps;
@@ -74,6 +83,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     run->add_option("--dump", dumps, "print regs, iram or mem:START-END after the run (repeatable)");
     auto* rulesOption = run->add_option("--rules", rules, "trainer (default) or chip: the real processor's rules");
     auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)");
+    auto* runSyntaxOption = run->add_option("--syntax", runSyntax, "kelvane, pasm or yasm: PROGRAM is a source file in this syntax");
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
@@ -90,6 +100,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             asmOptions.Source = asmSource;
             if (asmOutputOption->count() != 0) asmOptions.Output = asmOutput;
             if (asmSettingsOption->count() != 0) asmOptions.Settings = asmSettings;
+            if (asmSyntaxOption->count() != 0) asmOptions.Syntax = SyntaxValue(asmSyntax);
             parsed.Command = asmOptions;
         } else if (*run) {
             TRunOptions options;
@@ -108,6 +119,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                 options.Rules = *set;
             }
             if (runSettingsOption->count() != 0) options.Settings = runSettings;
+            if (runSyntaxOption->count() != 0) options.Syntax = SyntaxValue(runSyntax);
             parsed.Command = options;
         } else if (*disasm) {
             TDisasmOptions options;

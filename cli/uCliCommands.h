@@ -3,6 +3,7 @@
 // process's exit status, so that tests and the fuzzer call them without starting a process.
 #pragma once
 
+#include "DialectSource.h"
 #include "uCliValues.h"
 #include "uRunControl.h"
 #include "uSC61860.h"
@@ -25,12 +26,14 @@ inline constexpr std::uint64_t kDefaultMaxSteps = 10'000'000;
 
 struct TAsmOptions {
     std::filesystem::path Source;
+    TSourceSyntax Syntax = TSourceSyntax::Kelvane;
     std::optional<std::filesystem::path> Output;  // the IMG file; its CFG file goes beside it
     std::optional<std::filesystem::path> Settings;
 };
 
 struct TRunOptions {
     std::filesystem::path Program;  // a source file (.asm) or a raw memory image
+    std::optional<TSourceSyntax> Syntax;  // given: Program is a source file in this syntax
     std::optional<std::uint16_t> At;
     std::optional<std::uint16_t> PC;
     std::vector<TRegisterAssignment> Sets;
