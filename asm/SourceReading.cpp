@@ -3,6 +3,7 @@
 #include "OperandDigitWarnings.h"
 #include "PasmReader.h"
 #include "YasmReader.h"
+#include "uFileIO.h"
 
 std::variant<TReadSource, std::string> ReadSourceIn(const std::filesystem::path& file, TSourceSyntax syntax)
 {
@@ -24,4 +25,15 @@ std::variant<TReadSource, std::string> ReadSourceIn(const std::filesystem::path&
     read.Listing = std::move(program.Listing);
     for (const TDialectMessage& w : program.Warnings) read.Warnings.push_back(FormatDialectMessage(w, true));
     return read;
+}
+
+TSourceSyntax SyntaxForOpening(const std::filesystem::path& file, TSourceSyntax chosen)
+{
+    if (chosen != TSourceSyntax::Kelvane) return chosen;
+    try {
+        if (HasPasmHeader(ReadFileBounded(file, 256))) return TSourceSyntax::Pasm;
+    } catch (const std::exception&) {
+        // The file is read again to open it, which names the problem.
+    }
+    return chosen;
 }

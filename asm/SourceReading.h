@@ -15,5 +15,9 @@ struct TReadSource {
     std::vector<TDialectListingLine> Listing;  // empty for Kelvane's own format
 };
 
+// The syntax to read file in when the user chose chosen: a file that starts with LittleC's "; pasm
+// file" line is pasm unless another dialect was chosen.
+TSourceSyntax SyntaxForOpening(const std::filesystem::path& file, TSourceSyntax chosen);
+
 // The file read in syntax, or the message that names the file and line where it went wrong.
 std::variant<TReadSource, std::string> ReadSourceIn(const std::filesystem::path& file, TSourceSyntax syntax);
