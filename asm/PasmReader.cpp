@@ -173,6 +173,8 @@ private:
     void ReadFile(const std::string& file, std::string_view text, int depth)
     {
         const std::vector<std::string_view> lines = SplitLines(text);
+        FLines.reserve(FLines.size() + lines.size());
+        FWarnings.reserve(FWarnings.size() + lines.size());
         for (std::size_t n = 0; n < lines.size(); ++n) ReadLine(file, static_cast<int>(n + 1), lines[n], depth);
     }
 
