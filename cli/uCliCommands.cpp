@@ -77,6 +77,23 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourc
     return ok;
 }
 
+// After Store: whether memory kept every byte of the program. Export writes what memory kept and a run
+// runs it, so a community program outside the writable windows would be other bytes than its
+// assembler's.
+bool ProgramKept(TSession& session, const std::filesystem::path& file, std::ostream& err)
+{
+    const std::vector<std::uint8_t> bytes = session.Trainer.Worksheet.ProgramBytes();
+    const std::uint16_t at = session.Trainer.LocateAddress();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (ReadByte(session.Trainer.Machine(), static_cast<std::uint16_t>(at + i)) == bytes[i]) continue;
+        err << file.string() << ": the program (" << IntToHex(at, 4) << "-"
+            << IntToHex(static_cast<std::uint16_t>(at + bytes.size() - 1), 4)
+            << ") lies outside the writable memory windows; --settings can give one that holds it\n";
+        return false;
+    }
+    return true;
+}
+
 template <TRuleSet Rules>
 TRunSummary RunWithRules(TSC61860& s, const TRunOptions& options, std::ostream* trace)
 {
@@ -167,6 +184,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
         if (!options.Output) return kExitOk;
         const TStoreResult stored = session.Trainer.Store();
         if (!stored.Stored()) return kExitInputError;
+        if (options.Syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Source, err)) return kExitInputError;
         session.Trainer.ExportTo(*options.Output);
     } catch (const std::exception& e) {
         Complain(err, e.what());
@@ -184,6 +202,8 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
             if (!LoadSourceFile(session, options.Program, options.Syntax.value_or(TSourceSyntax::Kelvane), options.At, err))
                 return kExitInputError;
             if (!session.Trainer.Store().Stored()) return kExitInputError;
+            if (options.Syntax && *options.Syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Program, err))
+                return kExitInputError;
         } else {
             const std::uint16_t at = options.At.value_or(session.Trainer.LocateAddress());
             session.Trainer.LoadMemoryImage(options.Program, at);

@@ -106,6 +106,13 @@ TEST_F(CliSyntax, ErrorsNameFileAndLineAndWriteNothing)
     EXPECT_EQ(y.Err, yasm.string() + ":2: unknown symbol 'UNKNOWN'\n");
 
     EXPECT_EQ(Run({"asm", "--syntax", "masm", source.string()}).Status, kExitUsage);
+
+    // LittleC's usual start address lies outside the default RAM window: memory cannot keep it.
+    const fs::path outside = Write("outside.asm", ".ORG 33000\nLIA 200\nRTN\n");
+    const Result o = Run({"asm", "--syntax", "pasm", outside.string(), "-o", (Dir / "OUT.IMG").string()});
+    EXPECT_EQ(o.Status, kExitInputError);
+    EXPECT_NE(o.Err.find("outside.asm: the program (80E8-80EA) lies outside the writable memory windows"), std::string::npos) << o.Err;
+    EXPECT_FALSE(fs::exists(Dir / "OUT.IMG"));
 }
 
 TEST_F(CliSyntax, YasmRuns)
