@@ -1,6 +1,8 @@
 #include "uTrainer.h"
 
 #include "MachineSettings.h"
+#include "SourceReading.h"
+
 #include "uDisassembler.h"
 #include "uFileIO.h"
 #include "uRegisters.h"
@@ -159,6 +161,7 @@ void TTrainer::New()
 {
     Worksheet.New();
     FWorksheetFile.reset();
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(false);
 }
 
@@ -270,13 +273,18 @@ void TTrainer::LoadLines(const TSourceText& text)
     Worksheet.ShowPCMarker(FMachine.PC);
 }
 
-std::optional<std::string> TTrainer::OpenSource(const fs::path& file)
+std::optional<std::string> TTrainer::OpenSource(const fs::path& file) { return OpenSourceAs(file, TSourceSyntax::Kelvane); }
+
+std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceSyntax syntax, std::vector<std::string>* warnings)
 {
-    const std::variant<TSourceText, std::string> result = ReadSourceFile(file);
-    if (const auto* error = std::get_if<std::string>(&result)) return *error;
-    LoadLines(std::get<TSourceText>(result));
+    std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
+    if (const auto* error = std::get_if<std::string>(&read)) return *error;
+    TReadSource& source = std::get<TReadSource>(read);
+    LoadLines(source.Text);
     FWorksheetFile = file;
+    FWorksheetSyntax = syntax;
     FFileImage = TypedImage(true);
+    if (warnings) *warnings = std::move(source.Warnings);
     return std::nullopt;
 }
 
@@ -288,6 +296,7 @@ std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file)
         return e.what();
     }
     FWorksheetFile = file;
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(true);
     return std::nullopt;
 }
@@ -308,6 +317,7 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     text.Lines = Disassemble(std::span<const std::uint8_t>(data, bytes.size()), address);
     LoadLines(text);
     FWorksheetFile.reset();
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     Worksheet.LocateAddress = address;
     FFileImage = {{TSourceLine{}}, std::nullopt};  // what New leaves
     return std::nullopt;
