@@ -29,10 +29,12 @@ struct TSession {
     std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
     TTrainer Trainer;
 
-    explicit TSession(const std::optional<std::filesystem::path>& settings)
+    TSession(const std::optional<std::filesystem::path>& settings, std::ostream& err)
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
+        // What the settings or the ROM image gave that was done without: said once, then on.
+        for (const std::string& notice : Trainer.Notices) Complain(err, "warning: " + notice);
         // The window's start location before the user types one.
         Trainer.SetLocateAddress(static_cast<std::uint16_t>(Trainer.Machine().RamStart + 0x100));
     }
@@ -135,7 +137,7 @@ int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
-        TSession session(options.Settings);
+        TSession session(options.Settings, err);
         if (!LoadSourceFile(session, options.Source, std::nullopt, err)) return kExitInputError;
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
@@ -165,7 +167,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
 int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
-        TSession session(options.Settings);
+        TSession session(options.Settings, err);
         TSC61860& m = session.Trainer.Machine();
         if (IsSourceFile(options.Program)) {
             if (!LoadSourceFile(session, options.Program, options.At, err)) return kExitInputError;

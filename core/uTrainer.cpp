@@ -5,6 +5,7 @@
 #include "uRegisters.h"
 #include "uWorksheetSource.h"
 
+#include <exception>
 #include <span>
 
 namespace fs = std::filesystem;
@@ -34,16 +35,28 @@ void TTrainer::Initialize(SettingsWrite write)
 {
     TSC61860& m = FMachine;
     Reset(m);
-    // Whatever step below fails, the history holds the machine as it is now.
-    FCycles = 0;
-    RestartHistory();
-    TIniFile ini = ReadIniFile(SettingsFile);
+    Notices.clear();
+    // Every step runs whatever failed before it, so that the machine and the values always agree;
+    // the first failure is thrown at the end.
+    std::exception_ptr failure;
+    const auto note = [&failure] {
+        if (!failure) failure = std::current_exception();
+    };
+    // A settings file that cannot be read gives the defaults and is not written over.
+    TIniFile ini;
+    bool readable = true;
+    try {
+        ini = ReadIniFile(SettingsFile);
+    } catch (const fs::filesystem_error&) {
+        note();
+        readable = false;
+    }
     TSettingsValues values = ReadSettings(ini, m);
-    // A relative ROM name is taken from the working folder, as written.
-    const fs::path rom(values.RomFileName);
-    // A folder under that name is no ROM image: start-up goes on as without one.
-    if (!values.RomFileName.empty() && fs::exists(rom) && !fs::is_directory(rom))
-        ::LoadMemoryImage(m, rom, 0x0000, 0xFFFF);
+    try {
+        LoadRomImage(values.RomFileName);
+    } catch (const fs::filesystem_error&) {
+        note();
+    }
     m.RamStart = values.RamStart;
     m.RamEnd = values.RamEnd;
     m.VramStart = values.VramStart;
@@ -51,15 +64,40 @@ void TTrainer::Initialize(SettingsWrite write)
     Worksheet.ExportRec = values.ExportRec;
     Settings = values;
     Files = ReadFileHistory(ini);
-    if (write == SettingsWrite::Back) {
+    Debug = ReadDebugSettings(ini);
+    for (const TIniProblem& problem : ini.Problems()) Notices.push_back(FormatIniProblem(SettingsFile, problem));
+    if (write == SettingsWrite::Back && readable) {
         WriteSettings(ini, values);
-        SaveIniFile(ini, SettingsFile);
+        try {
+            SaveIniFile(ini, SettingsFile);
+        } catch (const fs::filesystem_error&) {
+            note();
+        }
     }
     Worksheet.ShowPCMarker(m.PC);
     FMemoryAddress = 0x0000;
-    Debug = ReadDebugSettings(ini);
     FCycles = 0;
     RestartHistory();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TTrainer::LoadRomImage(const std::string& name)
+{
+    if (name.empty()) return;
+    // A relative ROM name is taken from the working folder, as written.
+    const fs::path rom(name);
+    std::error_code error;
+    const fs::file_status status = fs::status(rom, error);
+    if (status.type() == fs::file_type::not_found) return;
+    // The image is optional: one that cannot even be looked for is done without.
+    if (error) {
+        Notices.push_back("ROM image " + Utf8Path(rom) + " cannot be checked (" + error.message() +
+                          "); going on without it");
+        return;
+    }
+    // A folder under that name is no ROM image: start-up goes on as without one.
+    if (fs::is_directory(status)) return;
+    ::LoadMemoryImage(FMachine, rom, 0x0000, 0xFFFF);
 }
 
 TStoreResult TTrainer::Store()
