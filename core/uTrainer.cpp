@@ -24,6 +24,14 @@ std::string Utf8Path(const fs::path& path)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+// A name as a message can show it: a settings file may hold one of any length.
+std::string ShortName(const fs::path& path)
+{
+    constexpr std::size_t kMost = 200;
+    std::string name = Utf8Path(path);
+    if (name.size() > kMost) name = name.substr(0, kMost) + "...";
+    return name;
+}
 }  // namespace
 
 TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
@@ -91,12 +99,17 @@ void TTrainer::LoadRomImage(const std::string& name)
     if (status.type() == fs::file_type::not_found) return;
     // The image is optional: one that cannot even be looked for is done without.
     if (error) {
-        Notices.push_back("ROM image " + Utf8Path(rom) + " cannot be checked (" + error.message() +
+        Notices.push_back("ROM image " + ShortName(rom) + " cannot be checked (" + error.message() +
                           "); going on without it");
         return;
     }
     // A folder under that name is no ROM image: start-up goes on as without one.
     if (fs::is_directory(status)) return;
+    // A pipe would hold the start until some writer came.
+    if (fs::is_fifo(status) || fs::is_socket(status)) {
+        Notices.push_back("ROM image " + ShortName(rom) + " is a pipe, not a file; going on without it");
+        return;
+    }
     ::LoadMemoryImage(FMachine, rom, 0x0000, 0xFFFF);
 }
 

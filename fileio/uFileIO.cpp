@@ -239,3 +239,19 @@ void WriteFileWhole(const fs::path& path, std::string_view bytes, const char* wh
     if (file.release() != 0) abandon(errno);
     if (::rename(temporary.c_str(), target.c_str()) != 0) abandon(errno);
 }
+
+void CheckReplaceable(const fs::path& path, const char* what)
+{
+    const fs::path target = FollowLinks(path, what);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) Fail(what, path, EISDIR);
+        if (!MayWrite(target)) Fail(what, path, EACCES);
+        return;
+    }
+    if (errno != ENOENT) Fail(what, path, errno);
+    // A new file needs its folder.
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (::stat(folder.c_str(), &info) != 0) Fail(what, path, errno);
+    if (!S_ISDIR(info.st_mode)) Fail(what, path, ENOTDIR);
+}

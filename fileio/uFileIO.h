@@ -24,3 +24,7 @@ const std::filesystem::path& StandardInputPath();
 // is rewritten in place with its room taken first and its old bytes put back on failure; a device
 // or pipe is written to. what starts the error message.
 void WriteFileWhole(const std::filesystem::path& path, std::string_view bytes, const char* what = "cannot write file");
+
+// Throws what WriteFileWhole would for a file it could not write at all: a directory in its place,
+// a missing folder, a write-protected file. For writing several files as one: all or none.
+void CheckReplaceable(const std::filesystem::path& path, const char* what = "cannot write file");
