@@ -216,6 +216,7 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     BuildMenus();
     BuildFileMenus();
     BuildDebugMenu();
+    BuildMachineMenus(root);
     SetTabOrder();
 
     cbgAssembler->DotColumn = colMarker;
@@ -525,6 +526,7 @@ void TfrmMain::Initialize()
         failure = std::current_exception();
     }
     acRealChip->setChecked(Trainer.Rules() == TRuleSet::Chip);
+    ShowMachineModel();
     FRunText.clear();
     ShowStatus();
     RebuildRecentMenu();
@@ -680,6 +682,7 @@ void TfrmMain::UpdateMemoryView()
         UpdateRowChecksum(row);
     }
     ShowChangedCells();
+    UpdateLcdView();
 }
 
 void TfrmMain::ShowMachine()
@@ -721,9 +724,10 @@ void TfrmMain::ShowStatus()
         lblRunStatus->setText(QStringLiteral("Running: %1 instructions").arg(Trainer.RunSteps()));
     else
         lblRunStatus->setText(FRunText);
-    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at 576 kHz)")
+    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at %3 kHz)")
                            .arg(Trainer.Cycles())
-                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3));
+                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3)
+                           .arg(3 * Trainer.Model().CyclesPerSecond / 1000));
     lblRules->setText(Trainer.Rules() == TRuleSet::Chip ? QStringLiteral("Real chip rules")
                                                         : QStringLiteral("Trainer rules"));
 }
@@ -839,6 +843,7 @@ void TfrmMain::SetRunningLook(bool running)
     for (QAction* a : {acRun, acStepInto, acStepOver, acStepOut, acRunToCursor, acStepBack, acBreakpoints,
                        acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport})
         a->setEnabled(!running);
+    mnMachine->setEnabled(!running);
     mnRecent->setEnabled(!running && !Trainer.Files.Recent.empty());
     acStop->setEnabled(running);
 }
@@ -919,6 +924,7 @@ void TfrmMain::cbgMemorySetEditText(int ACol, int ARow, const std::string& Value
     if (!shown) return;
     cbgMemory->Data().SetCell(ACol, ARow, *shown);
     UpdateRowChecksum(ARow);
+    UpdateLcdView();
 }
 
 void TfrmMain::cbg_KeyUp(TAltComboGrid* grid, int qtKey)
