@@ -47,9 +47,8 @@ int main(int argc, char* argv[])
     TfrmMain window(trainer);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();
-    if (!args.isEmpty()) {
-        const QByteArray file = args.first().toUtf8();
-        window.OpenFile(std::filesystem::path(std::u8string(file.begin(), file.end())));
-    }
+    // The name's own bytes from argv, which QApplication has cut to the arguments it left: a name
+    // that is not valid UTF-8 would not survive a trip through a QString.
+    if (!args.isEmpty() && argc > 1) window.OpenFile(std::filesystem::path(argv[argc - 1]));
     return app.exec();
 }

@@ -335,6 +335,12 @@ std::variant<TSourceText, std::string> ReadSourceFile(const std::filesystem::pat
         return std::string(e.what());
     }
     if (truncated) return name + ": larger than " + std::to_string(kMaxSourceFileSize >> 20) + " MB";
+    // Lines ended by CR alone (old Mac OS) would read as one long line; the writer never leaves a lone CR.
+    for (std::size_t cr = bytes.find('\r'); cr != std::string::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n') continue;
+        const auto line = static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cr), '\n')) + 1;
+        return FormatSourceError(name, {line, "a line ends in CR alone; save the file with LF or CR LF line ends"});
+    }
     TSourceResult result = ParseSource(bytes);
     if (const auto* error = std::get_if<TSourceError>(&result)) return FormatSourceError(name, *error);
     return std::move(std::get<TSourceText>(result));

@@ -573,6 +573,10 @@ fs::path CfgPathFor(const fs::path& img)
 void WriteExportFiles(const fs::path& img, const std::vector<std::uint8_t>& bytes, const TExportRec& rec,
                       std::uint16_t locate)
 {
+    // Neither file is written while the other could not be: no new IMG beside an old CFG.
+    const fs::path cfg = CfgPathFor(img);
+    CheckReplaceable(img);
+    CheckReplaceable(cfg);
     WriteFileWhole(img, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    WriteFileWhole(CfgPathFor(img), ToLatin1(MakeCfgText(rec, locate, bytes.size())));
+    WriteFileWhole(cfg, ToLatin1(MakeCfgText(rec, locate, bytes.size())));
 }

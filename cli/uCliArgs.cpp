@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "uFileIO.h"
+
 #include <ostream>
 
 namespace {
@@ -59,6 +61,12 @@ TSourceSyntax SyntaxValue(const std::string& text)
     return *syntax;
 }
 
+// "-" names standard input, as it does for compilers and assemblers.
+std::filesystem::path InputPath(const std::string& text)
+{
+    return text == "-" ? StandardInputPath() : std::filesystem::path(text);
+}
+
 }  // namespace
 
 TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -69,7 +77,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     TAsmOptions asmOptions;
     std::string asmSource, asmOutput, asmSettings;
     auto* asmCommand = app.add_subcommand("asm", "Assemble a worksheet source file and print its listing.");
-    asmCommand->add_option("PROG", asmSource, "worksheet source file (.asm)")->required();
+    asmCommand->add_option("PROG", asmSource, "worksheet source file (.asm); - reads standard input")->required();
     auto* asmOutputOption = asmCommand->add_option("-o,--output", asmOutput,
                                                    "write the program as an IMG file and its CFG file, as Export does");
     auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)");
@@ -82,7 +90,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     std::vector<std::string> sets, pokes, dumps;
     bool trace = false;
     auto* run = app.add_subcommand("run", "Store or load a program, run it and print the state it leaves.");
-    run->add_option("PROGRAM", program, "worksheet source file (.asm) or raw memory image")->required();
+    run->add_option("PROGRAM", program, "worksheet source file (.asm) or raw memory image; - reads an image from standard input")->required();
     auto* atOption = run->add_option("--at", at, "where the program goes (hexadecimal; default: .ORG or the RAM window + 100)");
     auto* pcOption = run->add_option("--pc", pc, "where the run starts (hexadecimal; default: the program's address)");
     run->add_option("--set", sets, "set a register before the run, REG=HEX (repeatable)");
@@ -99,7 +107,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
-    disasm->add_option("IMAGE", image, "raw memory image (bytes in ascending address order)")->required();
+    disasm->add_option("IMAGE", image, "raw memory image (bytes in ascending address order); - reads standard input")->required();
     disasm->add_option("--at", disasmAt, "address of the image's first byte (hexadecimal)")->required();
     auto* lengthOption = disasm->add_option("--length", length, "bytes to read from the start of the image (decimal)");
 
@@ -111,7 +119,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     try {
         app.parse(static_cast<int>(argv.size()), argv.data());
         if (*asmCommand) {
-            asmOptions.Source = asmSource;
+            asmOptions.Source = InputPath(asmSource);
             if (asmOutputOption->count() != 0) asmOptions.Output = asmOutput;
             if (asmSettingsOption->count() != 0) asmOptions.Settings = asmSettings;
             asmOptions.Model = ModelValue(asmModel, asmModelOption);
@@ -119,7 +127,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             parsed.Command = asmOptions;
         } else if (*run) {
             TRunOptions options;
-            options.Program = program;
+            options.Program = InputPath(program);
             options.At = OptionalAddress("--at", at, atOption);
             options.PC = OptionalAddress("--pc", pc, pcOption);
             options.Sets = EachValue<TRegisterAssignment>("--set", sets, ParseRegisterAssignment);
@@ -140,7 +148,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             parsed.Command = options;
         } else if (*disasm) {
             TDisasmOptions options;
-            options.Image = image;
+            options.Image = InputPath(image);
             options.At = AddressValue("--at", disasmAt);
             if (lengthOption->count() != 0) options.Length = CountValue("--length", length);
             parsed.Command = options;

@@ -35,6 +35,8 @@ struct TSession {
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
+        // What the settings or the ROM image gave that was done without: said once, then on.
+        for (const std::string& notice : Trainer.Notices) Complain(err, "warning: " + notice);
         if (model) Trainer.UseModel(*model);
         if (!Trainer.MachineNote.empty()) Complain(err, "note: " + Trainer.MachineNote);
         // The window's start location before the user types one.

@@ -59,20 +59,29 @@ TIniFile TIniFile::Parse(std::string_view text)
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     TIniSection* current = nullptr;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
-        // CR LF, LF and a lone CR all end a line; the empty lines between CR and LF are skipped.
+    int number = 0;
+    while (pos < text.size()) {
+        // CR LF, LF and a lone CR each end one line.
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = TrimRight(TrimLeft(text.substr(pos, end - pos)));
-        pos = end + 1;
-        if (line.empty() || line.front() == ';') continue;
+        const std::string_view raw = text.substr(pos, end - pos);
+        pos = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+        ++number;
+        const std::string_view line = TrimRight(TrimLeft(raw));
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             ini.FSections.push_back({TrimText(line.substr(1, line.size() - 2)), {}});
             current = &ini.FSections.back();
             continue;
         }
-        if (current == nullptr) continue;
         TIniEntry entry;
+        entry.Line = number;
+        if (current == nullptr || line.empty() || line.front() == ';') {
+            // An empty line is kept empty, whatever blanks it held.
+            entry.Key = line.empty() ? std::string() : std::string(raw);
+            entry.Comment = true;
+            (current ? current->Entries : ini.FPreamble).push_back(std::move(entry));
+            continue;
+        }
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             entry.Key = std::string(line);
@@ -86,22 +95,31 @@ TIniFile TIniFile::Parse(std::string_view text)
     return ini;
 }
 
+namespace {
+bool IsEmptyLine(const TIniEntry& e) { return e.Comment && e.Key.empty(); }
+}  // namespace
+
 std::string TIniFile::Text() const
 {
     std::string out;
-    for (const TIniSection& s : FSections) {
-        out += '[';
-        out += s.Name;
-        out += "]\r\n";
-        for (const TIniEntry& e : s.Entries) {
-            out += e.Key;
-            if (e.HasValue) {
-                out += '=';
-                out += e.Value;
-            }
-            out += "\r\n";
-        }
+    const auto line = [&out](const TIniEntry& e) {
+        out += e.Key;
+        if (e.HasValue) out.append("=").append(e.Value);
         out += "\r\n";
+    };
+    for (const TIniEntry& e : FPreamble) line(e);
+    for (const TIniSection& s : FSections) {
+        out.append("[").append(s.Name).append("]\r\n");
+        // The empty line that ends a section goes before the comments that close it, which speak of
+        // the next section; a section that ends in an empty line gets none.
+        std::size_t closing = s.Entries.size();
+        while (closing > 0 && s.Entries[closing - 1].Comment && !IsEmptyLine(s.Entries[closing - 1])) --closing;
+        const bool endsEmpty = closing > 0 && IsEmptyLine(s.Entries[closing - 1]);
+        const std::size_t gap = endsEmpty ? std::string::npos : closing == 0 ? s.Entries.size() : closing;
+        for (std::size_t i = 0; i <= s.Entries.size(); ++i) {
+            if (i == gap) out += "\r\n";
+            if (i < s.Entries.size()) line(s.Entries[i]);
+        }
     }
     return out;
 }
@@ -111,14 +129,19 @@ TIniEntry* TIniFile::FindEntry(std::string_view section, std::string_view key)
     for (TIniSection& s : FSections) {
         if (!SameText(s.Name, section)) continue;
         for (TIniEntry& e : s.Entries)
-            if (SameText(e.Key, key)) return &e;
+            if (!e.Comment && SameText(e.Key, key)) return &e;
     }
     return nullptr;
 }
 
+const TIniEntry* TIniFile::FindEntry(std::string_view section, std::string_view key) const
+{
+    return const_cast<TIniFile*>(this)->FindEntry(section, key);
+}
+
 std::optional<std::string> TIniFile::ReadValue(std::string_view section, std::string_view key) const
 {
-    const TIniEntry* e = const_cast<TIniFile*>(this)->FindEntry(section, key);
+    const TIniEntry* e = FindEntry(section, key);
     if (e == nullptr || !e->HasValue) return std::nullopt;
     return e->Value;
 }
@@ -132,7 +155,45 @@ std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ke
 {
     const std::optional<std::string> text = ReadValue(section, key);
     if (!text) return def;
-    return ParseIniInteger(*text).value_or(def);
+    const std::optional<std::int32_t> value = ParseIniInteger(*text);
+    if (!value) ReportValue(section, key, "a number");
+    return value.value_or(def);
+}
+
+namespace {
+// Enough of a value to recognise it; control characters shown as "?".
+std::string Shown(std::string_view text)
+{
+    constexpr std::size_t kMost = 40;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < kMost; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += c < ' ' || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+    if (text.size() > kMost) out += "...";
+    return out;
+}
+}  // namespace
+
+void TIniFile::ReportValue(std::string_view section, std::string_view key, std::string_view expected) const
+{
+    const TIniEntry* e = FindEntry(section, key);
+    if (e == nullptr) return;
+    std::string message = "[" + Shown(section) + "] " + Shown(e->Key) + ": '" + Shown(e->Value) +
+                          "' does not read as " + std::string(expected) + "; its default is used";
+    if (e->Value.find(';') != std::string::npos) message += " (a comment belongs on a line of its own)";
+    TIniProblem problem{e->Line, std::move(message)};
+    if (std::find(FProblems.begin(), FProblems.end(), problem) != FProblems.end()) return;
+    // In the order of the file, whichever reader found them first.
+    const auto at = std::upper_bound(FProblems.begin(), FProblems.end(), problem.Line,
+                                     [](int line, const TIniProblem& p) { return line < p.Line; });
+    FProblems.insert(at, std::move(problem));
+}
+
+std::string FormatIniProblem(const std::filesystem::path& file, const TIniProblem& problem)
+{
+    const std::u8string name = file.u8string();
+    return std::string(name.begin(), name.end()) + ":" + std::to_string(problem.Line) + ": " + problem.Message;
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
@@ -142,13 +203,23 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         e->HasValue = true;
         return;
     }
+    TIniEntry entry{std::string(key), SingleLine(value), true};
     for (TIniSection& s : FSections) {
-        if (SameText(s.Name, section)) {
-            s.Entries.push_back({std::string(key), SingleLine(value), true});
-            return;
+        if (!SameText(s.Name, section)) continue;
+        // After the section's last entry, or, in a section of comments only, after its last comment;
+        // the empty lines that close the section stay after it.
+        auto at = s.Entries.end();
+        while (at != s.Entries.begin() && std::prev(at)->Comment && std::prev(at)->Key.empty()) --at;
+        for (auto it = at; it != s.Entries.begin(); --it) {
+            if (!std::prev(it)->Comment) {
+                at = it;
+                break;
+            }
         }
+        s.Entries.insert(at, std::move(entry));
+        return;
     }
-    FSections.push_back({std::string(section), {{std::string(key), SingleLine(value), true}}});
+    FSections.push_back({std::string(section), {std::move(entry)}});
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -308,13 +379,17 @@ void RememberFile(TFileHistory& h, const std::string& file, const std::string& f
 TDebugSettings ReadDebugSettings(const TIniFile& ini)
 {
     TDebugSettings d;
-    if (const std::optional<std::string> rules = ini.ReadValue(kDebugSection, "Rules"))
-        d.Rules = ParseRuleSet(TrimText(*rules)).value_or(d.Rules);
+    if (const std::optional<std::string> rules = ini.ReadValue(kDebugSection, "Rules")) {
+        const std::optional<TRuleSet> set = ParseRuleSet(TrimText(*rules));
+        if (!set) ini.ReportValue(kDebugSection, "Rules", "trainer or chip");
+        d.Rules = set.value_or(d.Rules);
+    }
     if (const std::optional<std::string> budget = ini.ReadValue(kDebugSection, "InstructionBudget")) {
         const std::string text = TrimText(*budget);
         std::uint64_t n = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
         if (ec == std::errc() && end == text.data() + text.size() && n > 0) d.InstructionBudget = n;
+        else ini.ReportValue(kDebugSection, "InstructionBudget", "a count above 0");
     }
     return d;
 }

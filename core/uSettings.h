@@ -16,6 +16,10 @@ struct TIniEntry {
     std::string Key;        // spelled as read; matched without regard to letter case
     std::string Value;
     bool HasValue = false;  // false for a line without "=", which is written back as the bare key
+    // A comment or empty line, or a line before the first section, kept where it was and written back as read (Key holds the line); no
+    // reader sees it.
+    bool Comment = false;
+    int Line = 0;           // the line number in the text read; 0 for an entry the program added
 };
 
 struct TIniSection {
@@ -23,18 +27,32 @@ struct TIniSection {
     std::vector<TIniEntry> Entries;
 };
 
+// A value in the text read that its reader could not take, with the line it stands on.
+struct TIniProblem {
+    int Line = 0;
+    std::string Message;
+    bool operator==(const TIniProblem&) const = default;
+};
+
 // A section that a hand-edited file repeats counts as one, its parts in file order; of a repeated key
-// the first occurrence is the one read and updated, later ones are written back unchanged.
+// the first occurrence is the one read and updated, later ones are written back unchanged. Comment
+// lines, empty lines and the lines before the first section stay where they were.
 class TIniFile {
 public:
     static TIniFile Parse(std::string_view text);
-    // Every section followed by one empty line; lines end in CR LF.
+    // Every section followed by one empty line unless it ends in one (before the comments that close
+    // it); lines end in CR LF.
     std::string Text() const;
 
     // The value after "=", or nothing when the section or key is absent or the line has no "=".
     std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // A value present that does not read as a number gives def and is noted in Problems.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    // Notes that the value of key does not read as what is expected; a comment after the value is named.
+    void ReportValue(std::string_view section, std::string_view key, std::string_view expected) const;
+    // What the readers could not take, in file order, each once.
+    const std::vector<TIniProblem>& Problems() const { return FProblems; }
 
     // Replaces the value of an existing key (its spelling kept) or appends the key to the first
     // section of that name, appending the section at the end when missing. Line breaks in the value become blanks.
@@ -42,12 +60,20 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
     const std::vector<TIniSection>& Sections() const { return FSections; }
+    // The lines before the first section, each a Comment entry.
+    const std::vector<TIniEntry>& Preamble() const { return FPreamble; }
 
 private:
     TIniEntry* FindEntry(std::string_view section, std::string_view key);
+    const TIniEntry* FindEntry(std::string_view section, std::string_view key) const;
 
+    std::vector<TIniEntry> FPreamble;
     std::vector<TIniSection> FSections;
+    mutable std::vector<TIniProblem> FProblems;
 };
+
+// "FILE:LINE: message", the value's text shortened to what a message can show.
+std::string FormatIniProblem(const std::filesystem::path& file, const TIniProblem& problem);
 
 // Optional leading blanks and sign, then decimal digits fitting a signed 32-bit integer, or after
 // "$", "x", "X", "0x" or "0X" hexadecimal digits fitting 32 bits; nothing may follow.

@@ -8,6 +8,7 @@
 #include "uRegisters.h"
 #include "uWorksheetSource.h"
 
+#include <exception>
 #include <span>
 
 namespace fs = std::filesystem;
@@ -40,6 +41,14 @@ std::string Utf8Path(const fs::path& path)
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
+// A name as a message can show it: a settings file may hold one of any length.
+std::string ShortName(const fs::path& path)
+{
+    constexpr std::size_t kMost = 200;
+    std::string name = Utf8Path(path);
+    if (name.size() > kMost) name = name.substr(0, kMost) + "...";
+    return name;
+}
 }  // namespace
 
 TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
@@ -51,10 +60,22 @@ void TTrainer::Initialize(SettingsWrite write)
 {
     TSC61860& m = FMachine;
     Reset(m);
-    // Whatever step below fails, the history holds the machine as it is now.
-    FCycles = 0;
-    RestartHistory();
-    TIniFile ini = ReadIniFile(SettingsFile);
+    Notices.clear();
+    // Every step runs whatever failed before it, so that the machine and the values always agree;
+    // the first failure is thrown at the end.
+    std::exception_ptr failure;
+    const auto note = [&failure] {
+        if (!failure) failure = std::current_exception();
+    };
+    // A settings file that cannot be read gives the defaults and is not written over.
+    TIniFile ini;
+    bool readable = true;
+    try {
+        ini = ReadIniFile(SettingsFile);
+    } catch (const fs::filesystem_error&) {
+        note();
+        readable = false;
+    }
     const TMachineSetting machine = ReadMachineModel(ini);
     FModel = machine.Model ? machine.Model : &DefaultMachineModel();
     MachineNote = machine.Problem;
@@ -64,11 +85,11 @@ void TTrainer::Initialize(SettingsWrite write)
     m.VramStart = FModel->DisplayRam.Start;
     m.VramEnd = FModel->DisplayRam.End;
     TSettingsValues values = ReadSettings(ini, m);
-    // A relative ROM name is taken from the working folder, as written.
-    const fs::path rom(values.RomFileName);
-    // A folder under that name is no ROM image: start-up goes on as without one.
-    if (!values.RomFileName.empty() && fs::exists(rom) && !fs::is_directory(rom))
-        ::LoadMemoryImage(m, rom, 0x0000, 0xFFFF);
+    try {
+        LoadRomImage(values.RomFileName);
+    } catch (const fs::filesystem_error&) {
+        note();
+    }
     m.RamStart = values.RamStart;
     m.RamEnd = values.RamEnd;
     m.VramStart = values.VramStart;
@@ -77,15 +98,45 @@ void TTrainer::Initialize(SettingsWrite write)
     Worksheet.ExportRec = values.ExportRec;
     Settings = values;
     Files = ReadFileHistory(ini);
-    if (write == SettingsWrite::Back) {
+    Debug = ReadDebugSettings(ini);
+    for (const TIniProblem& problem : ini.Problems()) Notices.push_back(FormatIniProblem(SettingsFile, problem));
+    if (write == SettingsWrite::Back && readable) {
         WriteSettings(ini, values);
-        SaveIniFile(ini, SettingsFile);
+        try {
+            SaveIniFile(ini, SettingsFile);
+        } catch (const fs::filesystem_error&) {
+            note();
+        }
     }
     Worksheet.ShowPCMarker(m.PC);
     FMemoryAddress = 0x0000;
-    Debug = ReadDebugSettings(ini);
     FCycles = 0;
     RestartHistory();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TTrainer::LoadRomImage(const std::string& name)
+{
+    if (name.empty()) return;
+    // A relative ROM name is taken from the working folder, as written.
+    const fs::path rom(name);
+    std::error_code error;
+    const fs::file_status status = fs::status(rom, error);
+    if (status.type() == fs::file_type::not_found) return;
+    // The image is optional: one that cannot even be looked for is done without.
+    if (error) {
+        Notices.push_back("ROM image " + ShortName(rom) + " cannot be checked (" + error.message() +
+                          "); going on without it");
+        return;
+    }
+    // A folder under that name is no ROM image: start-up goes on as without one.
+    if (fs::is_directory(status)) return;
+    // A pipe would hold the start until some writer came.
+    if (fs::is_fifo(status) || fs::is_socket(status)) {
+        Notices.push_back("ROM image " + ShortName(rom) + " is a pipe, not a file; going on without it");
+        return;
+    }
+    ::LoadMemoryImage(FMachine, rom, 0x0000, 0xFFFF);
 }
 
 bool TTrainer::WindowsDifferFromModel() const { return !WindowsNote(*FModel, FMachine).empty(); }

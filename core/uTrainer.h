@@ -84,10 +84,14 @@ public:
 
     // Reset, the settings file read, the ROM image loaded, the settings written back (unless
     // SettingsWrite::Skip: the command-line tool only reads them), the marker placed and the memory
-    // page at 0000. A file that cannot be read or written throws std::filesystem::filesystem_error;
-    // the steps before it stay done.
+    // page at 0000. Every step is done whatever failed: a settings file that cannot be read gives
+    // the defaults and is not written over. Then the first file that could not be read or written
+    // throws std::filesystem::filesystem_error.
     enum class SettingsWrite : std::uint8_t { Back, Skip };
     void Initialize(SettingsWrite write = SettingsWrite::Back);
+    // What the last Initialize could not take but went on without, one message each: settings
+    // values that did not read (FILE:LINE: ...), a ROM image that could not be looked for.
+    std::vector<std::string> Notices;
     // PC and the marker go to the start location even when an invalid line stops the rest.
     TStoreResult Store();
     std::string ProposedExportName() const;
@@ -210,6 +214,8 @@ private:
     };
     TFileImage TypedImage(bool withLocate) const;
     void LoadLines(const TSourceText& text);
+    // Loads the named image from 0000 if a file of that name exists.
+    void LoadRomImage(const std::string& name);
     void RestartHistory();
     void Edited();
     // A PC of 0000 moves to the start location before a step or a run.

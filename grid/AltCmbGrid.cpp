@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -25,8 +26,8 @@ namespace {
 
 constexpr int kDefaultColWidth = 64;
 constexpr int kComboRows = 10;
-// A column without a length limit takes any text; Qt's editors stop at 32767 characters by default.
-constexpr int kNoLengthLimit = std::numeric_limits<int>::max();
+// The editors' limit where the column sets none.
+constexpr int kNoLengthLimit = kMaxCellTextLength;
 
 Qt::Alignment EditorAlignment(TCellAlignments set)
 {
@@ -463,9 +464,9 @@ void TAltComboGrid::DrawCell(QPainter& p, int col, int row, const QRect& rect, b
         p.setBrush(QColor(0xE5, 0x14, 0x00));
         p.drawEllipse(QRect(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d));
     }
-    const QString text = QString::fromStdString(FData.Cell(col, row));
+    const TCellAlignments alignment = fixed ? kind.FixedAlignment : kind.CellAlignment;
+    const QString text = VisibleCellText(QString::fromStdString(FData.Cell(col, row)), rect.width(), alignment);
     if (!text.isEmpty()) {
-        const TCellAlignments alignment = fixed ? kind.FixedAlignment : kind.CellAlignment;
         const int flags = TextFlags(alignment);
         const QRect laid = p.fontMetrics().boundingRect(rect, flags, text);
         const TTextBox box = PlaceTextBox({rect.x(), rect.y(), rect.width(), rect.height()},
@@ -979,6 +980,22 @@ void TAltComboGrid::ReportText(int col, int row, const QString& text)
 void TAltComboGrid::OnEditorEdited(const QString& text)
 {
     if (!FEditor) return;
+    const QLineEdit* line = FEditor == FCombo ? FCombo->lineEdit() : FLineEdit;
+    if (line && text.size() >= kMaxCellTextLength && line->maxLength() == kMaxCellTextLength)
+        QToolTip::showText(FEditor->mapToGlobal(QPoint(0, FEditor->height())),
+                           QStringLiteral("A cell holds at most %1 characters; the rest was left out.")
+                               .arg(QLocale().toString(kMaxCellTextLength)),
+                           FEditor);
     TActionScope scope(*this);
     ReportText(FEditCol, FEditRow, text);
+}
+
+QString VisibleCellText(const QString& text, int width, TCellAlignments alignment)
+{
+    // Wrapped text fills more than one line: it keeps what the cell's editor could take.
+    const qsizetype most = Has(alignment, caWordBreak) ? kMaxCellTextLength : std::max(width, 0) + 2;
+    if (text.size() <= most) return text;
+    if (Has(alignment, caRightJustify)) return text.right(most);
+    if (Has(alignment, caHCenter)) return text.mid((text.size() - most) / 2, most);
+    return text.left(most);
 }

@@ -24,6 +24,15 @@ class QLineEdit;
 int VirtualKeyFromQt(int qtKey);
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers);
 
+// The most characters a cell's editor takes where its column sets no limit of its own: a paste of
+// more is cut there, with a message at the editor.
+inline constexpr int kMaxCellTextLength = 4096;
+
+// What a cell of width pixels can show of text: a cell holds at most one character per pixel, so
+// the rest need not be laid out at every repaint. Left-aligned text keeps its start, right-aligned
+// its end, centred text its middle.
+QString VisibleCellText(const QString& text, int width, TCellAlignments alignment);
+
 class TAltComboGrid : public QAbstractScrollArea, private IGridListener {
     Q_OBJECT
 

@@ -38,6 +38,7 @@
 #include "frmuBreakpoints.h"
 #include "frmuLoad.h"
 #include "frmuSave.h"
+#include "LongMessage.h"
 #include "SourceReading.h"
 #include "uFileIO.h"
 #include "uWorksheetSource.h"
@@ -514,12 +515,9 @@ void TfrmMain::FormShow()
     };
     cbgMemory->Data().SetCurrent(1, 1);
 
-    bool initialized = false;
-    Guarded([&] {
-        Initialize();
-        initialized = true;
-    });
-    if (!initialized) return;
+    // Whatever Initialize could not do, the window starts from the values it did set, and says once
+    // what failed.
+    InitializeAndReport();
 
     // A RAM window at 0xFF00 or above would give a five-digit sum; the box shows the low 16 bits
     // that the start location keeps.
@@ -543,33 +541,49 @@ void TfrmMain::Guarded(F&& command)
 
 void TfrmMain::ShowError(const QString& text)
 {
-    QMessageBox::critical(this, kCaption, text);
+    QMessageBox box(QMessageBox::Critical, kCaption, QString(), QMessageBox::Ok, this);
+    SetMessageText(box, text);
+    box.exec();
 }
 
 void TfrmMain::Initialize()
 {
-    // The rule set shown follows the settings read, even when a later step of Initialize fails.
-    struct TShowRules {
-        TfrmMain& w;
-        ~TShowRules()
-        {
-            w.acRealChip->setChecked(w.Trainer.Rules() == TRuleSet::Chip);
-            w.ShowMachineModel();
-            w.FRunText.clear();
-            w.ShowStatus();
-        }
-    } showRules{*this};
-    Trainer.Initialize();
+    // The views show what Initialize did, also when a step failed; then the failure goes on.
+    std::exception_ptr failure;
+    try {
+        Trainer.Initialize();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    acRealChip->setChecked(Trainer.Rules() == TRuleSet::Chip);
+    ShowMachineModel();
+    FRunText.clear();
+    ShowStatus();
     RebuildRecentMenu();
     ShowWorksheetChanges();
     UpdateRegisterView();
     ShowMemoryAddress();
     UpdateMemoryView();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void TfrmMain::InitializeAndReport()
+{
+    QStringList lines;
+    try {
+        Initialize();
+    } catch (const std::exception& e) {
+        const QString error = QString::fromLocal8Bit(e.what());
+        FShownFileErrors.insert(error);
+        lines << error;
+    }
+    for (const std::string& notice : Trainer.Notices) lines << QString::fromStdString(notice);
+    if (!lines.isEmpty()) ShowError(lines.join(QLatin1Char('\n')));
 }
 
 void TfrmMain::btnInitializeClick()
 {
-    Guarded([this] { Initialize(); });
+    InitializeAndReport();
 }
 
 void TfrmMain::btnExecuteClick()
@@ -1126,12 +1140,12 @@ void TfrmMain::RebuildRecentMenu()
     mnRecent->clear();
     int number = 0;
     for (const std::string& file : Trainer.Files.Recent) {
-        const QString path = QString::fromStdString(file);
-        QString text = QString::number(++number) + QLatin1Char(' ') + path;
+        QString text = QString::number(++number) + QLatin1Char(' ') + QString::fromStdString(file);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         if (number <= 9) text.prepend(QLatin1Char('&'));
         QAction* action = mnRecent->addAction(text);
-        connect(action, &QAction::triggered, this, [this, path] { OpenRecent(ToPath(path)); });
+        // The name's own bytes, which need not be UTF-8.
+        connect(action, &QAction::triggered, this, [this, file] { OpenRecent(std::filesystem::path(file)); });
     }
     mnRecent->setEnabled(number > 0 && !Running());
 }
@@ -1205,7 +1219,11 @@ void TfrmMain::RememberFile(const std::filesystem::path& file, bool asRecent)
     try {
         Trainer.RememberFile(file, asRecent);
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("The list of recent files could not be kept: ") + QString::fromLocal8Bit(e.what()));
+        // A settings file that could not be read or written is said once, not at every Open.
+        const QString error = QString::fromLocal8Bit(e.what());
+        if (!FShownFileErrors.contains(error))
+            ShowError(QStringLiteral("The list of recent files could not be kept: ") + error);
+        FShownFileErrors.insert(error);
     }
     RebuildRecentMenu();
 }

@@ -2,6 +2,8 @@
 // commands around them.
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -92,7 +94,10 @@ public:
     std::uint16_t LocateAddress() const { return Trainer.LocateAddress(); }
     std::uint16_t MemoryAddress() const { return Trainer.MemoryAddress(); }
 
+    // Initialize with the views refreshed whatever failed; throws the failure.
     void Initialize();
+    // Initialize, then one message with what failed and what was done without.
+    void InitializeAndReport();
     void UpdateRegisterView();
     void UpdateMemoryView();
     // Copies the worksheet lines that changed since the last call into the worksheet grid.
@@ -233,6 +238,7 @@ private:
     void ShowStatus();
 
     QString FRunText;  // how the last debugger command ended
+    QSet<QString> FShownFileErrors;  // settings file errors already shown
     std::bitset<32> FChangedBoxes;  // the register boxes shown in the changed colour
     std::chrono::steady_clock::time_point FLastRefresh;
     bool FShown = false;

@@ -3,11 +3,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "LongMessage.h"
 #include "uHexText.h"
 
 #include <algorithm>
+#include <filesystem>
 
 TfrmSave::TfrmSave(QWidget* parent) : TMemoryFileDialog(QStringLiteral("Save to file"), parent)
 {
@@ -57,4 +60,26 @@ void TfrmSave::AddressExit(QLineEdit* box)
     const auto value = static_cast<std::uint16_t>(HexToIntDef(box->text().toStdString(), 0));
     if (box == edStart) SetStartAddress(value);
     else if (box == edEnd) SetEndAddress(value);
+}
+
+bool TfrmSave::CanAccept()
+{
+    if (FEndAddress < FStartAddress) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The end address %1 lies before the start address %2: there is nothing to save.")
+                                 .arg(edEnd->text(), edStart->text()));
+        edEnd->setFocus();
+        return false;
+    }
+    const QString name = FileName();
+    const QByteArray bytes = name.toUtf8();
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::path(std::u8string(bytes.begin(), bytes.end())), error);
+    if (!exists || name == PickedName()) return true;
+    QMessageBox box(QMessageBox::Warning, windowTitle(), QString(), QMessageBox::Yes | QMessageBox::No, this);
+    SetMessageText(box, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes) return true;
+    edFilename->setFocus();
+    return false;
 }

@@ -29,6 +29,9 @@ public:
 
 protected:
     void AddressExit(QLineEdit* box) override;
+    // A range whose end lies before its start is refused; a typed name of a file that exists asks
+    // before it is replaced, as the file dialog does.
+    bool CanAccept() override;
 
 private:
     std::uint16_t FStartAddress = 0;

@@ -141,7 +141,9 @@ void TMemoryFileDialog::showEvent(QShowEvent* event)
 void TMemoryFileDialog::btnRefClick()
 {
     const QString chosen = RunFileDialog ? RunFileDialog() : QString();
-    if (!chosen.isEmpty()) SetFileName(chosen);
+    if (chosen.isEmpty()) return;
+    FPickedName = chosen;
+    SetFileName(chosen);
 }
 
 void TMemoryFileDialog::btnOKClick()

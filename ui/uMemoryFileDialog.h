@@ -38,6 +38,8 @@ protected:
     virtual void AddressExit(QLineEdit* box) = 0;
     // Whether OK may close the dialog now, after the box being edited was taken.
     virtual bool CanAccept() { return true; }
+    // The name the file dialog gave last, which it has already asked about; empty when none.
+    const QString& PickedName() const { return FPickedName; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -49,6 +51,7 @@ private:
     void btnOKClick();
 
     QString FFileName;
+    QString FPickedName;
     bool FShown = false;
     int FRowRight = 0;
 };

@@ -1,5 +1,6 @@
 // The command line read into options: what each argument sets, and which mistakes are bad usage.
 #include "uCliCommands.h"
+#include "uFileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,26 @@ TEST(CliArgs, RunOptions)
     EXPECT_EQ(run.Dumps.size(), 2u);
     EXPECT_EQ(run.Rules, TRuleSet::Chip);
     EXPECT_EQ(run.Settings, std::filesystem::path("k.env"));
+}
+
+// "-" is standard input for every file the tool reads; "./-" is still a file of that name.
+TEST(CliArgs, DashReadsStandardInput)
+{
+    const auto input = [](const TCliCommand& c) {
+        if (const auto* a = std::get_if<TAsmOptions>(&c)) return a->Source;
+        if (const auto* r = std::get_if<TRunOptions>(&c)) return r->Program;
+        return std::get<TDisasmOptions>(c).Image;
+    };
+    const std::vector<std::vector<std::string>> lines{{"asm", "-"}, {"run", "-", "--at", "C100"}, {"disasm", "-", "--at", "0"}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.front());
+        const Parsed p = Parse(line);
+        ASSERT_TRUE(p.Args.Command) << p.Err;
+        EXPECT_EQ(input(*p.Args.Command), StandardInputPath());
+    }
+    const Parsed file = Parse({"asm", "./-"});
+    ASSERT_TRUE(file.Args.Command) << file.Err;
+    EXPECT_EQ(input(*file.Args.Command), "./-");
 }
 
 TEST(CliArgs, Defaults)

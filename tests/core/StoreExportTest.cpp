@@ -238,13 +238,29 @@ TEST_F(ExportTest, UnwritableFolderThrowsAndLeavesNoFile)
     EXPECT_TRUE(FolderNames(Folder).empty());
 }
 
-TEST_F(ExportTest, FailingCfgKeepsTheImageAndLeavesNoTemporaryFile)
+// A CFG that cannot be written stops the export before the IMG is written: no new IMG beside an old
+// CFG, and an old IMG stays as it was.
+TEST_F(ExportTest, CfgThatCannotBeWrittenLeavesTheImageAlone)
 {
     fs::create_directory(Folder / "p.CFG");
     Line(0, "RTN");
     ASSERT_TRUE(Trainer.Store().Stored());
-    EXPECT_THROW(Trainer.ExportTo(Folder / "p.IMG"), fs::filesystem_error);
-    EXPECT_EQ(ReadAll(Folder / "p.IMG"), "\x37");
-    EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"p.CFG", "p.IMG"}));
-    EXPECT_TRUE(fs::is_empty(Folder / "p.CFG"));
+    for (const bool oldImage : {false, true}) {
+        SCOPED_TRACE(oldImage ? "an old IMG" : "no IMG yet");
+        if (oldImage) std::ofstream(Folder / "p.IMG", std::ios::binary) << "old";
+        try {
+            Trainer.ExportTo(Folder / "p.IMG");
+            ADD_FAILURE() << "no exception";
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.code(), std::errc::is_a_directory);
+            EXPECT_EQ(e.path1(), Folder / "p.CFG");
+        }
+        if (oldImage) {
+            EXPECT_EQ(ReadAll(Folder / "p.IMG"), "old");
+            EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"p.CFG", "p.IMG"}));
+        } else {
+            EXPECT_EQ(FolderNames(Folder), (std::vector<std::string>{"p.CFG"}));
+        }
+        EXPECT_TRUE(fs::is_empty(Folder / "p.CFG"));
+    }
 }

@@ -2,6 +2,7 @@
 // memory page.
 #include "TrainerFixture.h"
 #include "uRegisters.h"
+#include "../FilePermissions.h"
 
 #include <unistd.h>
 
@@ -123,3 +124,88 @@ TEST_F(TrainerTest, InitializeReadsAndWritesTheSettingsAndPlacesTheMarker)
     EXPECT_THROW(Trainer.Initialize(), fs::filesystem_error);
     fs::remove_all(dir);
 }
+
+namespace {
+class TrainerFolder : public TrainerTest {
+protected:
+    void SetUp() override
+    {
+        Dir = fs::temp_directory_path() /
+              ("kelvane_trainer_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+        Trainer.SettingsFile = Dir / "k.env";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(Dir, fs::perms::owner_all, ignored);
+        fs::remove_all(Dir, ignored);
+    }
+    static std::string Bytes(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::path Dir;
+};
+
+// Whatever Initialize could not take, every step is done: the machine, the values and the marker
+// agree with each other, and what failed is said.
+TEST_F(TrainerFolder, InitializeFinishesEveryStepAndSaysWhatItWentOnWithout)
+{
+    {
+        SCOPED_TRACE("values that do not read");
+        std::ofstream(Trainer.SettingsFile) << "[RAM]\nRamStart=0xD000 ; moved\nRamEnd=0xD7FF\n[Debug]\nRules=fast\n";
+        Trainer.Initialize();
+        EXPECT_EQ(Machine->RamStart, 0xC000);
+        EXPECT_EQ(Machine->RamEnd, 0xD7FF);
+        ASSERT_EQ(Trainer.Notices.size(), 2u);
+        EXPECT_TRUE(Trainer.Notices[0].starts_with(Trainer.SettingsFile.string() + ":2: [RAM] RamStart")) << Trainer.Notices[0];
+        EXPECT_TRUE(Trainer.Notices[1].starts_with(Trainer.SettingsFile.string() + ":5: [Debug] Rules")) << Trainer.Notices[1];
+        Trainer.Initialize();
+        EXPECT_EQ(Trainer.Notices.size(), 1u);  // the RAM value was written back as the one in use
+    }
+    {
+        SCOPED_TRACE("a settings file too large to read is neither read in part nor written over");
+        const std::string huge = "[RAM]\r\nRamStart=0xD000\r\n" + std::string(kMaxSettingsFileSize, ';');
+        std::ofstream(Trainer.SettingsFile, std::ios::binary | std::ios::trunc) << huge;
+        Trainer.SetMemoryAddress(0x1230);
+        Machine->RamStart = 0x1111;
+        EXPECT_THROW(Trainer.Initialize(), fs::filesystem_error);
+        EXPECT_EQ(Machine->RamStart, 0xC000);
+        EXPECT_EQ(Trainer.Settings.RamStart, 0xC000);
+        EXPECT_EQ(Trainer.MemoryAddress(), 0);
+        EXPECT_EQ(fs::file_size(Trainer.SettingsFile), huge.size());
+    }
+}
+
+class TrainerPermissions : public TrainerFolder {
+protected:
+    void SetUp() override
+    {
+        if (!HeldToFilePermissions()) GTEST_SKIP() << "this process passes every file permission";
+        TrainerFolder::SetUp();
+    }
+};
+
+// A working folder that cannot be searched: the ROM image cannot even be looked for. It is optional,
+// so the start goes on without it and says so once.
+TEST_F(TrainerPermissions, UnsearchableWorkingFolderGoesOnWithoutTheRomImage)
+{
+    const fs::path work = Dir / "work";
+    fs::create_directory(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    fs::permissions(work, fs::perms::owner_write);
+    std::ofstream(Trainer.SettingsFile) << "[RAM]\nRamStart=0xD000\n";
+    EXPECT_NO_THROW(Trainer.Initialize());
+    fs::current_path(before);
+    fs::permissions(work, fs::perms::owner_all);
+    EXPECT_EQ(Machine->RamStart, 0xD000);
+    ASSERT_EQ(Trainer.Notices.size(), 1u);
+    EXPECT_NE(Trainer.Notices[0].find("ROM image pc1245mem.bin cannot be checked"), std::string::npos)
+        << Trainer.Notices[0];
+}
+}  // namespace

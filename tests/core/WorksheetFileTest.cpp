@@ -119,12 +119,14 @@ TEST_F(WorksheetFileTest, FilesThatCannotBeReadOrWrittenLeaveTheWorksheetAsItWas
     const std::vector<TWorksheetLine> before = Sheet.Lines;
 
     WriteAll(Folder / "bad.asm", ".ORG C000\n\tLIA\t5A\nlabel LIA\n");
+    WriteAll(Folder / "mac.asm", "\tLIA\t5A\r\n\tRTN\r\tNOP\r");
     fs::create_directories(Folder / "folder.asm");
     struct Case { const char* name; fs::path file; std::string message; };
     const Case cases[] = {
         {"a missing file", Folder / "missing.asm", "No such file or directory"},
         {"a folder", Folder / "folder.asm", "Is a directory"},
         {"a line that cannot be read", Folder / "bad.asm", (Folder / "bad.asm").string() + ":3: "},
+        {"lines ended by CR alone", Folder / "mac.asm", (Folder / "mac.asm").string() + ":2: a line ends in CR alone"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

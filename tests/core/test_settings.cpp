@@ -161,12 +161,118 @@ TEST(SettingsFile, HandEditedFileIsReadAndWrittenBack)
     EXPECT_EQ(r.Values.ExportRec.pcid, 1245);
     EXPECT_EQ(r.Values.ExportRec.basefreq, -12);
     EXPECT_EQ(r.Values.ExportRec._type, "bin");  // a key without "=" reads as absent
+    // The lines before the first section, comments and empty lines stay where they were.
     EXPECT_EQ(r.Written,
+              "stray=before any section\r\n; a comment\r\n"
               "[rom]\r\nfilename=\r\n\r\n"
               "[Ram]\r\nramstart=0xC000\r\nRamEnd=0xC7FF\r\nVRAMSTART=0xF800\r\nVramEnd=0xF8BF\r\n\r\n"
               "[Tools]\r\nColor=red\r\nflag\r\n\r\n"
-              "[export]\r\nIDENT=38\r\npc=\r\npcid=1245\r\nbasefreq=-12\r\ntype=bin\r\nrealfreq=4009\r\n"
-              "typew=img\r\n\r\n");
+              "[export]\r\n; inside a section\r\nIDENT=38\r\npc=\r\npcid=1245\r\nbasefreq=-12\r\ntype=bin\r\n"
+              "realfreq=4009\r\ntypew=img\r\n\r\n");
+}
+
+// What the user wrote beside the keys survives every start, Open and Save: each rewrite gives the
+// same text again, and a key the program adds goes after the section's last key, not after a
+// comment that introduces the next section.
+TEST(SettingsFile, CommentsStayWhereTheyWereAcrossRewrites)
+{
+    const std::string file =
+        "; Kelvane settings, edited by hand\r\n"
+        "\r\n"
+        "[ROM]\r\n"
+        "  ; the image of the pocket computer's ROM\r\n"
+        "FileName=rom.bin\r\n"
+        "\r\n"
+        "; the two writable windows\r\n"
+        "[RAM]\r\n"
+        "RamStart=0xC000\r\n"
+        "\r\n"
+        "\r\n"
+        "; below: what the export writes\r\n"
+        "[Export]\r\n"
+        "pc=1260\r\n"
+        "[Files]\r\n"
+        "; only comments here\r\n";
+    TIniFile ini = TIniFile::Parse(file);
+    const TSettingsValues values = ReadSettings(ini, AfterReset());
+    WriteSettings(ini, values);
+    TFileHistory files;
+    RememberFile(files, "/w/a.asm", "/w");
+    WriteFileHistory(ini, files);
+    const std::string written = ini.Text();
+    EXPECT_EQ(written,
+              "; Kelvane settings, edited by hand\r\n"
+              "\r\n"
+              "[ROM]\r\n"
+              "  ; the image of the pocket computer's ROM\r\n"
+              "FileName=rom.bin\r\n"
+              "\r\n"
+              "; the two writable windows\r\n"
+              "[RAM]\r\n"
+              "RamStart=0xC000\r\nRamEnd=0xC7FF\r\nVramStart=0xF800\r\nVramEnd=0xF8BF\r\n"
+              "\r\n"
+              "\r\n"
+              "; below: what the export writes\r\n"
+              "[Export]\r\n"
+              "pc=1260\r\nident=38\r\npcid=1245\r\nbasefreq=4000\r\nrealfreq=4009\r\ntype=bin\r\ntypew=img\r\n"
+              "\r\n"
+              "[Files]\r\n"
+              "; only comments here\r\n"
+              "Recent1=/w/a.asm\r\nLastFolder=/w\r\n"
+              "\r\n");
+    // The next start reads the same values and writes the same text.
+    TIniFile again = TIniFile::Parse(written);
+    WriteSettings(again, ReadSettings(again, AfterReset()));
+    WriteFileHistory(again, ReadFileHistory(again));
+    EXPECT_EQ(again.Text(), written);
+}
+
+// A value that does not read is not taken in silence: each is noted with its line, once, and a
+// comment after a value is named as the cause.
+TEST(SettingsFile, ValuesThatDoNotReadAreReportedWithTheirLine)
+{
+    const TIniFile ini = TIniFile::Parse(
+        "[RAM]\n"
+        "RamStart=0xD000 ; moved up\n"
+        "RamEnd=0xD7FF\n"
+        "[Export]\n"
+        "pcid=\n"
+        "pc=1245 ; text keys read whatever they hold\n"
+        "[Debug]\n"
+        "InstructionBudget=5000 ; five thousand\n"
+        "Rules=fast\n");
+    const TSettingsValues values = ReadSettings(ini, AfterReset());
+    ReadSettings(ini, AfterReset());
+    const TDebugSettings debug = ReadDebugSettings(ini);
+    EXPECT_EQ(values.RamStart, 0xC000);
+    EXPECT_EQ(values.RamEnd, 0xD7FF);
+    EXPECT_EQ(debug.InstructionBudget, kDefaultInstructionBudget);
+
+    struct Expected {
+        int line;
+        const char* start;
+        bool comment;
+    } expected[] = {
+        {2, "[RAM] RamStart: '0xD000 ; moved up' does not read as a number", true},
+        {5, "[Export] pcid: '' does not read as a number", false},
+        {8, "[Debug] InstructionBudget: '5000 ; five thousand' does not read as a count above 0", true},
+        {9, "[Debug] Rules: 'fast' does not read as trainer or chip", false},
+    };
+    ASSERT_EQ(ini.Problems().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const TIniProblem& p = ini.Problems()[i];
+        SCOPED_TRACE(p.Message);
+        EXPECT_EQ(p.Line, expected[i].line);
+        EXPECT_TRUE(p.Message.starts_with(expected[i].start));
+        EXPECT_EQ(p.Message.find("comment") != std::string::npos, expected[i].comment);
+    }
+    EXPECT_TRUE(FormatIniProblem("/opt/k/kelvane.env", ini.Problems()[0]).starts_with("/opt/k/kelvane.env:2: [RAM]"));
+
+    // A hostile value is shown short and without its control characters.
+    const TIniFile hostile = TIniFile::Parse("[RAM]\nRamEnd=" + std::string(100000, 'x') + "\x1b[2J\n");
+    ReadSettings(hostile, AfterReset());
+    ASSERT_EQ(hostile.Problems().size(), 1u);
+    EXPECT_LT(hostile.Problems()[0].Message.size(), 200u);
 }
 
 TEST(SettingsFile, MissingSectionsAreAppendedAfterTheExistingOnes)

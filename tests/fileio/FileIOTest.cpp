@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -42,13 +43,71 @@ protected:
     fs::path dir;
 };
 
-TEST_F(FileIO, NamedPipeWithoutWriterReadsAsEmptyInsteadOfHanging)
+// A writer that gives its lines in pieces with pauses, then closes its end.
+void SlowWriter(int fd, int pieces)
 {
-    const fs::path pipe = dir / "rom.bin";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    bool truncated = true;
-    EXPECT_EQ(ReadFileBounded(pipe, 65536, &truncated), "");
-    EXPECT_FALSE(truncated);
+    for (int i = 0; i < pieces; ++i) {
+        const std::string piece = "line " + std::to_string(i) + "\n";
+        if (::write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+}
+
+std::string Lines(int pieces)
+{
+    std::string all;
+    for (int i = 0; i < pieces; ++i) all += "line " + std::to_string(i) + "\n";
+    return all;
+}
+
+// A FIFO, an anonymous pipe and standard input are read to their end, not to what they hold now;
+// an endless writer still stops at the limit.
+TEST_F(FileIO, PipesAreReadToTheirEnd)
+{
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    {
+        SCOPED_TRACE("FIFO whose writer comes late and writes slowly");
+        const fs::path fifo = dir / "source.asm";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            SlowWriter(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC), 20);
+        });
+        bool truncated = true;
+        EXPECT_EQ(ReadFileBounded(fifo, 65536, &truncated), Lines(20));
+        EXPECT_FALSE(truncated);
+        writer.join();
+    }
+    {
+        SCOPED_TRACE("standard input from a pipe");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const int savedInput = ::dup(0);
+        ASSERT_EQ(::dup2(ends[0], 0), 0);
+        ::close(ends[0]);
+        std::thread writer(SlowWriter, ends[1], 20);
+        EXPECT_EQ(ReadFileBounded(StandardInputPath(), 65536), Lines(20));
+        writer.join();
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+    }
+    {
+        SCOPED_TRACE("endless writer");
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            const std::string block(4096, 'x');
+            while (::write(ends[1], block.data(), block.size()) > 0) {}
+            ::close(ends[1]);
+        });
+        bool truncated = false;
+        EXPECT_EQ(ReadFileBounded("/dev/fd/" + std::to_string(ends[0]), 100000, &truncated).size(), 100000u);
+        EXPECT_TRUE(truncated);
+        ::close(ends[0]);
+        writer.join();
+    }
+    std::signal(SIGPIPE, oldPipeHandler);
 }
 
 TEST_F(FileIO, FileThatGrewIsReadOnlyUpToTheLimit)
@@ -139,7 +198,7 @@ TEST_F(FileIO, SymbolicLinkIsFollowedAndStaysALink)
 TEST_F(FileIO, ReplacedFileKeepsItsPermissions)
 {
     const fs::path file = dir / "image.bin";
-    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0444)}) {
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
         SCOPED_TRACE(static_cast<int>(mode));
         std::ofstream(file, std::ios::binary) << "old";
         fs::permissions(file, mode);
@@ -148,6 +207,23 @@ TEST_F(FileIO, ReplacedFileKeepsItsPermissions)
         EXPECT_EQ(fs::status(file).permissions(), mode);
         fs::remove(file);
     }
+}
+
+// The superuser saving another user's file leaves it that user's, readable to them as before.
+TEST_F(FileIO, ReplacedFileKeepsItsOwnerWhereTheProcessMay)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another user";
+    const fs::path file = dir / "theirs.asm";
+    std::ofstream(file, std::ios::binary) << "old";
+    ASSERT_EQ(::chown(file.c_str(), 12345, 23456), 0);
+    fs::permissions(file, fs::perms(0600));
+    WriteFileWhole(file, "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 12345u);
+    EXPECT_EQ(info.st_gid, 23456u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(Read(file), "new");
 }
 
 // A rename would put a plain file in the place of a pipe or device: they are written to instead.
@@ -228,25 +304,58 @@ TEST_F(FileIOPermissions, ReadOnlyFolderWritesAnExistingFileInPlace)
     }
 }
 
-TEST_F(FileIOPermissions, ShortWriteInPlaceIsReported)
+// A full disk in a folder that takes no temporary file: the old file stays whole, whether the new
+// bytes are more than the disk takes or fewer than the old ones.
+TEST_F(FileIOPermissions, FullDiskInReadOnlyFolderKeepsTheOldFile)
+{
+    const fs::path file = dir / "image.bin";
+    struct Case {
+        const char* name;
+        std::string old, replacement;
+        std::optional<std::errc> error;
+    } cases[] = {
+        {"new bytes beyond the limit", "0123456789", std::string(4096, 'n'), std::errc::file_too_large},
+        {"old file beyond the limit, new one shorter", std::string(8192, 'o'), "short", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir, fs::perms::owner_all);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.old;
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        struct rlimit old {}, small{1024, 1024};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        small.rlim_max = old.rlim_max;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::optional<std::errc> error;
+        try {
+            WriteFileWhole(file, c.replacement);
+        } catch (const fs::filesystem_error& e) {
+            error = static_cast<std::errc>(e.code().value());
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(Read(file), c.error ? c.old : c.replacement);
+    }
+}
+
+// A write-protected file is not replaced, though its folder would take the new one.
+TEST_F(FileIOPermissions, WriteProtectedFileIsRefused)
 {
     const fs::path file = dir / "image.bin";
     std::ofstream(file, std::ios::binary) << "old";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    struct rlimit old {}, small{4, 4};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    small.rlim_max = old.rlim_max;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::error_code error;
+    fs::permissions(file, fs::perms(0444));
     try {
-        WriteFileWhole(file, "longer than four bytes");
+        WriteFileWhole(file, "new");
+        ADD_FAILURE() << "no error";
     } catch (const fs::filesystem_error& e) {
-        error = e.code();
+        EXPECT_EQ(e.code(), std::errc::permission_denied);
+        EXPECT_EQ(e.path1(), file);
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(error, std::errc::file_too_large);
+    EXPECT_EQ(Read(file), "old");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+    EXPECT_EQ(FilesIn(), 1u);
 }
 
 }  // namespace

@@ -29,18 +29,51 @@ bool SameValues(const TSettingsValues& a, const TSettingsValues& b)
            x.entryaddr == y.entryaddr && x.datasize == y.datasize && x.total == y.total;
 }
 
+// The same sections, keys and values, and the same comments in the same order; the empty lines that
+// end a section may differ.
 bool SameDocument(const TIniFile& a, const TIniFile& b)
 {
-    if (a.Sections().size() != b.Sections().size()) return false;
+    const auto kept = [](const std::vector<TIniEntry>& entries) {
+        std::vector<const TIniEntry*> out;
+        for (const TIniEntry& e : entries)
+            if (!e.Comment || !e.Key.empty()) out.push_back(&e);
+        return out;
+    };
+    const auto same = [&](const std::vector<TIniEntry>& x, const std::vector<TIniEntry>& y) {
+        const auto p = kept(x), q = kept(y);
+        if (p.size() != q.size()) return false;
+        for (std::size_t j = 0; j < p.size(); ++j) {
+            const TIniEntry& e = *p[j];
+            const TIniEntry& f = *q[j];
+            if (e.Comment != f.Comment || e.Key != f.Key || e.HasValue != f.HasValue || (e.HasValue && e.Value != f.Value))
+                return false;
+        }
+        return true;
+    };
+    if (a.Sections().size() != b.Sections().size() || !same(a.Preamble(), b.Preamble())) return false;
     for (std::size_t i = 0; i < a.Sections().size(); ++i) {
         const TIniSection& s = a.Sections()[i];
         const TIniSection& t = b.Sections()[i];
-        if (s.Name != t.Name || s.Entries.size() != t.Entries.size()) return false;
-        for (std::size_t j = 0; j < s.Entries.size(); ++j) {
-            const TIniEntry& e = s.Entries[j];
-            const TIniEntry& f = t.Entries[j];
-            if (e.Key != f.Key || e.HasValue != f.HasValue || (e.HasValue && e.Value != f.Value)) return false;
-        }
+        if (s.Name != t.Name || !same(s.Entries, t.Entries)) return false;
+    }
+    return true;
+}
+
+// Every comment line of the text read is in the text written, in the same order.
+bool KeepsComments(std::string_view read, std::string_view written)
+{
+    std::size_t from = 0, pos = 0;
+    while (pos < read.size()) {
+        std::size_t end = read.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = read.size();
+        const std::string_view raw = read.substr(pos, end - pos);
+        pos = end + 1;
+        std::size_t first = 0;
+        while (first < raw.size() && static_cast<unsigned char>(raw[first]) <= ' ') ++first;
+        if (first == raw.size() || raw[first] != ';') continue;
+        const std::size_t at = written.find(raw, from);
+        if (at == std::string_view::npos) return false;
+        from = at + raw.size();
     }
     return true;
 }
@@ -195,6 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TIniFile again = TIniFile::Parse(written);
     FUZZ_CHECK(SameDocument(ini, again));
     FUZZ_CHECK(again.Text() == written);
+    // A file that does not start with a byte-order mark keeps its comments, whatever else it holds.
+    if (!text.starts_with("\xEF\xBB\xBF")) FUZZ_CHECK(KeepsComments(text, written));
+    // A problem names a line of the text, in file order.
+    int lastLine = 0;
+    for (const TIniProblem& problem : ini.Problems()) {
+        FUZZ_CHECK(problem.Line >= lastLine && problem.Line >= 1);
+        lastLine = problem.Line;
+    }
     const TSettingsValues second = ReadSettings(again, machine);
     FUZZ_CHECK(SameValues(first, second));
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -275,32 +276,58 @@ TEST(GridEditing, ComboKeepsTypedTextExactly)
     }
 }
 
-// A long text pasted into a cell arrives whole unless the column sets a limit.
-TEST(GridEditing, PastedTextIsCutOnlyByTheColumnsOwnLimit)
+// A long text pasted into a cell is cut at the column's own limit, or where the column sets none at
+// the cell's limit, which says so at the editor.
+TEST(GridEditing, PastedTextIsCutAtTheCellLimitWithAMessage)
 {
     struct Case {
         const char* Name;
         int Col;
         int MaxLength;
         int WantLength;
+        bool Message;
     };
     const Case cases[] = {
-        {"edit column without limit", 6, 0, 40000},
-        {"combo column, which never has a limit", 4, 8, 40000},
-        {"edit column with a limit", 6, 8, 8},
+        {"edit column without limit", 6, 0, kMaxCellTextLength, true},
+        {"combo column, which has no limit of its own", 4, 8, kMaxCellTextLength, true},
+        {"edit column with a limit", 6, 8, 8, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto w = Worksheet(c.Col, 1);
         w->Grid->GetCellKind(c.Col).MaxLength = c.MaxLength;
+        QToolTip::hideText();
         QGuiApplication::clipboard()->setText(QString(40000, QLatin1Char('d')));
         Press(Qt::Key_F2);
         ASSERT_NE(w->Grid->InplaceEditor(), nullptr);
         Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(QToolTip::isVisible() && QToolTip::text().contains(QStringLiteral("at most")), c.Message);
         Press(Qt::Key_Return);
         ASSERT_EQ(w->Seen.size(), 2u);
         EXPECT_EQ(w->Seen.back().size(), static_cast<std::size_t>(c.WantLength));
         EXPECT_EQ(w->Grid->Data().Cell(c.Col, 1).size(), static_cast<std::size_t>(c.WantLength));
+    }
+}
+
+// A cell lays out only what its width can show, from the side its alignment keeps.
+TEST(GridView, CellDrawsOnlyTheTextItsWidthCanShow)
+{
+    const QString text = QStringLiteral("<") + QString(100000, QLatin1Char('m')) + QStringLiteral(">");
+    struct Case {
+        const char* Name;
+        QString Text;
+        TCellAlignments Alignment;
+        QString Shown;
+    } cases[] = {
+        {"short text whole", QStringLiteral("LIA"), 17, QStringLiteral("LIA")},
+        {"left keeps the start", text, 17, QStringLiteral("<") + QString(41, QLatin1Char('m'))},
+        {"right keeps the end", text, 1u << caRightJustify, QString(41, QLatin1Char('m')) + QStringLiteral(">")},
+        {"centre keeps the middle", text, 18, QString(42, QLatin1Char('m'))},
+        {"no width", text, 17, QStringLiteral("<m")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(VisibleCellText(c.Text, std::string_view(c.Name) == "no width" ? 0 : 40, c.Alignment), c.Shown);
     }
 }
 

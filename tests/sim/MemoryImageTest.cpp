@@ -173,8 +173,10 @@ TEST_F(MemoryImage, SaveFailuresCarryTheSystemErrorAndLeaveNoTemporary) {
         {"missing folder", folder / "nowhere" / "x.bin", {std::errc::no_such_file_or_directory}},
         // Nobody, not even the superuser, creates files in /proc.
         {"unwritable folder", "/proc/kelvane-image.bin", {std::errc::no_such_file_or_directory}},
-        // The file itself refuses: the superuser may open it but not write it, anyone else not open it.
-        {"file that takes no writes", "/proc/version", {std::errc::io_error, std::errc::permission_denied}},
+        // The file itself refuses: the superuser may open it but not write it (nor take room in it for
+        // the new bytes), anyone else not open it.
+        {"file that takes no writes", "/proc/version",
+         {std::errc::io_error, std::errc::permission_denied, std::errc::invalid_seek}},
     };
     WriteFile("keep.bin", {1, 2, 3});
     for (const Row& row : rows) {

@@ -1,5 +1,6 @@
 #include "frmuLoad.h"
 #include "frmuSave.h"
+#include "LongMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -393,4 +395,110 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+// Answers every message box with the given button while it lives and keeps their texts.
+struct TAnswerBoxes {
+    QStringList Texts;
+    QTimer Timer;
+    explicit TAnswerBoxes(QMessageBox::StandardButton answer)
+    {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            Texts << box->text();
+            QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        });
+        Timer.start();
+    }
+};
+}  // namespace
+
+// OK does not take a range whose end lies before its start, and asks before a typed name replaces a
+// file; a name the file dialog gave was asked about there.
+TEST(SaveDialog, RefusesAReversedRangeAndAsksBeforeReplacingATypedFile)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("old.bin"));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+
+    struct Case {
+        const char* name;
+        std::uint16_t start, end;
+        QString file;
+        bool picked;
+        QMessageBox::StandardButton answer;
+        const char* asked;  // nullptr: no box
+        bool accepted;
+    } cases[] = {
+        {"end before start", 0xC000, 0xBFFF, dir.filePath("new.bin"), false, QMessageBox::Ok, "lies before the start address", false},
+        {"typed name of a file, No", 0xC000, 0xC7FF, existing, false, QMessageBox::No, "already exists", false},
+        {"typed name of a file, Yes", 0xC000, 0xC7FF, existing, false, QMessageBox::Yes, "already exists", true},
+        {"name picked in the file dialog", 0xC000, 0xC7FF, existing, true, QMessageBox::Yes, nullptr, true},
+        {"new file", 0xC000, 0xC000, dir.filePath("new.bin"), false, QMessageBox::Yes, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmSave dlg;
+        dlg.RunFileDialog = [&] { return c.file; };
+        dlg.SetStartAddress(c.start);
+        dlg.SetEndAddress(c.end);
+        if (c.picked) QTest::mouseClick(dlg.btnRef, Qt::LeftButton);
+        else dlg.SetFileName(c.file);
+        ShowActive(dlg);
+        TAnswerBoxes boxes(c.answer);
+        QTest::mouseClick(dlg.btnOK, Qt::LeftButton);
+        if (c.asked) {
+            ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join('\n').toStdString();
+            EXPECT_TRUE(boxes.Texts.first().contains(QLatin1String(c.asked))) << boxes.Texts.first().toStdString();
+        } else {
+            EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join('\n').toStdString();
+        }
+        EXPECT_EQ(dlg.isVisible(), !c.accepted);
+        EXPECT_EQ(dlg.result(), c.accepted ? QDialog::Accepted : QDialog::Rejected);
+    }
+}
+
+// A message of any length is shown short enough to lay out at once; what was left out is in the
+// details, up to their limit.
+TEST(Messages, LongTextIsShortenedWithTheWholeInTheDetails)
+{
+    const QString longPath = QStringLiteral("/data/") + QString(5000, QLatin1Char('d')) + QStringLiteral("/rom.bin");
+    QStringList manyLines;
+    for (int i = 1; i <= 50; ++i) manyLines << QStringLiteral("line %1").arg(i);
+    const QString huge(200000, QLatin1Char('h'));
+    struct Case {
+        const char* name;
+        QString text;
+        QString shownStart, shownEnd;
+        bool details;
+    } cases[] = {
+        {"short text", QStringLiteral("cannot open file: No such file"), QStringLiteral("cannot open"),
+         QStringLiteral("No such file"), false},
+        {"long path keeps both ends", QStringLiteral("cannot open file: ") + longPath, QStringLiteral("cannot open file: /data/"),
+         QStringLiteral("/rom.bin"), true},
+        {"many lines", manyLines.join('\n'), QStringLiteral("line 1\n"), QStringLiteral("(31 more lines)"), true},
+        {"huge text", huge, QStringLiteral("hhh"), QStringLiteral("hhh"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TShortenedMessage m = ShortenMessage(c.text);
+        EXPECT_TRUE(m.Shown.startsWith(c.shownStart)) << m.Shown.left(80).toStdString();
+        EXPECT_TRUE(m.Shown.endsWith(c.shownEnd)) << m.Shown.right(80).toStdString();
+        EXPECT_LE(m.Shown.count(QLatin1Char('\n')), kMaxMessageLines - 1);
+        for (const QString& line : m.Shown.split(QLatin1Char('\n'))) EXPECT_LE(line.size(), kMaxMessageLineLength);
+        EXPECT_EQ(!m.Details.isEmpty(), c.details);
+        if (c.details) {
+            EXPECT_TRUE(m.Details.startsWith(c.text.left(kMaxMessageDetails)));
+        }
+        EXPECT_LE(m.Details.size(), kMaxMessageDetails + 64);
+        if (!c.details) {
+            EXPECT_EQ(m.Shown, c.text);
+        }
+    }
 }

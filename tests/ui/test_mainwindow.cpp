@@ -86,6 +86,16 @@ struct TMessageBoxes {
 
 class MainWindow : public TWindowTest {
 protected:
+    // The state the window starts in with the default settings, whatever failed on the way.
+    void ExpectStartedWithTheDefaults()
+    {
+        EXPECT_EQ(window->edAddress->text(), "C100");
+        EXPECT_EQ(window->LocateAddress(), 0xC100);
+        EXPECT_EQ(Worksheet().GetCellKind(4).Items.size(), 234u);
+        EXPECT_EQ(window->edPC->text(), "0000");
+        EXPECT_EQ(window->edR->text(), "5B");
+    }
+
     const std::string& Cell(TAltComboGrid& grid, int col, int row) { return grid.Data().Cell(col, row); }
 
     // Types into a box and leaves it with Enter.
@@ -456,7 +466,15 @@ TEST_F(MainWindow, ReadsOddSettingsAndWritesThemBack)
               "[RAM]\r\nramstart=49152\r\nRamEnd=D000\r\nVRAMSTART=$F000\r\n"
               "[Export]\r\nIdent=0x26\r\npc=\r\npcid=\r\nextra=1\r\n");
     WriteFile(dir / "rom.bin", std::string("\x11\x22\x33\x44\x55\x66\x77\x88", 8));
+    TMessageBoxes boxes;
     Start();
+    // The values that did not read are said in one message, each with its line.
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join('\n').toStdString();
+    const QStringList said = boxes.Texts[0].split('\n');
+    ASSERT_EQ(said.size(), 2) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(said[0].endsWith("kelvane.env:8: [RAM] RamEnd: 'D000' does not read as a number; its default is used"))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].contains("kelvane.env:13: [Export] pcid: ''")) << said[1].toStdString();
     EXPECT_EQ(Machine->RamStart, 0xC000);
     EXPECT_EQ(Machine->RamEnd, 0xC7FF);
     EXPECT_EQ(Machine->VramStart, 0xF000);
@@ -469,6 +487,7 @@ TEST_F(MainWindow, ReadsOddSettingsAndWritesThemBack)
     EXPECT_EQ(trainer->Worksheet.ExportRec.pc, "");
     EXPECT_EQ(trainer->Worksheet.ExportRec.pcid, 1245);
     EXPECT_EQ(ReadFile(settings),
+              "; a comment\r\n"
               "[rom]\r\nfilename=rom.bin\r\n\r\n"
               "[Mine]\r\nkeep=this\r\n\r\n"
               "[RAM]\r\nramstart=0xC000\r\nRamEnd=0xC7FF\r\nVRAMSTART=0xF000\r\nVramEnd=0xF8BF\r\n\r\n"
@@ -484,8 +503,8 @@ TEST_F(MainWindow, UnreadableSettingsFileGivesAMessageAndAWorkingWindow)
     Start();
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(window->windowTitle(), "Kelvane ver 0.98");
-    EXPECT_EQ(window->edAddress->text(), "C100");
-    EXPECT_EQ(window->LocateAddress(), 0);
+    ExpectStartedWithTheDefaults();
+    EXPECT_TRUE(fs::is_directory(settings));
     // The window still works: the location box commits on leaving.
     EnterBox(window->edAddress, "C200");
     EXPECT_EQ(window->LocateAddress(), 0xC200);
@@ -499,9 +518,8 @@ TEST_F(MainWindow, SettingsFileThatCannotBeWrittenGivesAMessageAndAWorkingWindow
     Start();
     EXPECT_TRUE(text.contains("No such file or directory")) << text.toStdString();
     EXPECT_FALSE(fs::exists(settings.parent_path()));
-    // Initialize stopped after the failed write: the views were not refreshed, the OP code list is empty.
-    EXPECT_EQ(window->edPC->text(), "FFFF");
-    EXPECT_TRUE(Worksheet().GetCellKind(4).Items.empty());
+    // Every start-up step was done all the same.
+    ExpectStartedWithTheDefaults();
     QTest::mouseClick(window->btnExecute, Qt::LeftButton);
     EXPECT_EQ(window->edR->text(), "5B");
 }
@@ -546,7 +564,7 @@ TEST_F(MainWindowPermissions, UnwritableSettingsFileGivesAMessageAndKeepsTheOldF
     EXPECT_EQ(ReadFile(settings), "[RAM]\r\nRamStart=0xC000\r\n");
 }
 
-TEST_F(MainWindowPermissions, RomImageThatCannotBeReadGivesAMessageAndSkipsTheRest)
+TEST_F(MainWindowPermissions, RomImageThatCannotBeReadGivesAMessageAndGoesOn)
 {
     WriteFile(dir / "pc1245mem.bin", "\x11\x22");
     fs::permissions(dir / "pc1245mem.bin", fs::perms::none);
@@ -554,18 +572,74 @@ TEST_F(MainWindowPermissions, RomImageThatCannotBeReadGivesAMessageAndSkipsTheRe
     AcceptMessageBox(&text);
     Start();
     EXPECT_TRUE(text.contains("Permission denied")) << text.toStdString();
-    EXPECT_FALSE(fs::exists(settings));  // the write-back comes after the ROM image
-    EXPECT_EQ(window->edAddress->text(), "C100");
-    EXPECT_EQ(window->LocateAddress(), 0);
+    EXPECT_TRUE(fs::exists(settings));
+    ExpectStartedWithTheDefaults();
     EXPECT_EQ(Machine->Mem[0], 0);
 }
 
-TEST_F(MainWindow, RomImageFromANamedPipeWithoutWriterDoesNotHang)
+// An installed program: its folder takes no settings file. The window starts as with one, says so
+// once, and opening files does not say it again.
+TEST_F(MainWindowPermissions, ProgramFolderThatCannotBeWrittenSaysSoOnce)
+{
+    const fs::path program = dir / "program";
+    fs::create_directory(program);
+    settings = program / "kelvane.env";
+    WriteFile(dir / "a.asm", "\tLIA\t5A\n");
+    WriteFile(dir / "b.asm", "\tRTN\n");
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    TMessageBoxes boxes;
+    Start();
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join('\n').toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains("Permission denied")) << boxes.Texts[0].toStdString();
+    ExpectStartedWithTheDefaults();
+    EXPECT_TRUE(window->OpenFile(dir / "a.asm"));
+    EXPECT_TRUE(window->OpenFile(dir / "b.asm"));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join('\n').toStdString();
+    // The recent files are kept for this session all the same.
+    EXPECT_EQ(trainer->Files.Recent.size(), 2u);
+    EXPECT_FALSE(fs::exists(settings));
+}
+
+// A pipe in place of the ROM image would hold the start until some writer came.
+TEST_F(MainWindow, RomImageFromANamedPipeIsDoneWithout)
 {
     ASSERT_EQ(::mkfifo((dir / "pc1245mem.bin").c_str(), 0600), 0);
+    TMessageBoxes boxes;
     Start();
-    EXPECT_EQ(window->LocateAddress(), 0xC100);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains("is a pipe")) << boxes.Texts[0].toStdString();
+    ExpectStartedWithTheDefaults();
     EXPECT_EQ(Machine->Mem[0], 0);
+}
+
+// A settings file's values that do not read and a ROM name of any length: one message, short enough
+// to lay out at once.
+TEST_F(MainWindow, StartUpNoticesComeInOneShortMessage)
+{
+    WriteFile(settings, "[ROM]\nFileName=" + std::string(100000, 'r') + "\n[RAM]\nRamStart=0xD000 ; moved\n");
+    TMessageBoxes boxes;
+    Start();
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join('\n').toStdString();
+    const QString& text = boxes.Texts[0];
+    EXPECT_LT(text.size(), 2000);
+    EXPECT_TRUE(text.contains("kelvane.env:4: [RAM] RamStart")) << text.toStdString();
+    EXPECT_TRUE(text.contains("cannot be checked")) << text.toStdString();
+    ExpectStartedWithTheDefaults();
+}
+
+// A recent file whose name is not valid UTF-8 opens by its own bytes.
+TEST_F(MainWindow, RecentFileWhoseNameIsNotUtf8Opens)
+{
+    const std::string name = (dir / "caf\xE9.asm").string();
+    WriteFile(name, "\tLIA\t5A\n");
+    WriteFile(settings, "[Files]\r\nRecent1=" + name + "\r\n");
+    Start();
+    ASSERT_FALSE(window->mnRecent->actions().isEmpty());
+    window->mnRecent->actions().first()->trigger();
+    ASSERT_TRUE(trainer->WorksheetFile().has_value());
+    EXPECT_EQ(trainer->WorksheetFile()->string(), name);
+    EXPECT_EQ(trainer->Worksheet.Lines[0].OpCode, "LIA");
 }
 
 TEST_F(MainWindow, RegisterBoxesCommitOnEnter)
