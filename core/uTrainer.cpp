@@ -25,61 +25,79 @@ std::string Utf8Path(const fs::path& path)
 }
 }  // namespace
 
-TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
-    : SettingsFile(std::move(settingsFile)), Now(LocalNow), FMachine(machine), FFileImage(TypedImage(false))
+TProgramFileKind ProgramFileKind(const fs::path& file)
 {
+    const std::string extension = UpperAscii(file.extension().string());
+    return extension == ".BIN" || extension == ".IMG" ? TProgramFileKind::Image : TProgramFileKind::Source;
+}
+
+TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
+    : SettingsFile(std::move(settingsFile)), Now(LocalNow), FMachine(machine), FFileImage(TypedImage(false)),
+      FDebugger(machine)
+{
+    FDebugger.CommandEnded = [this](const TSC61860& before, const TSC61860& after) {
+        FChanges = CompareMachines(before, after);
+        Worksheet.ShowPCMarker(after.PC);
+    };
 }
 
 void TTrainer::Initialize(SettingsWrite write)
 {
-    TSC61860& m = FMachine;
-    Reset(m);
-    // Whatever step below fails, the history holds the machine as it is now.
-    FCycles = 0;
-    RestartHistory();
-    TIniFile ini = ReadIniFile(SettingsFile);
-    TSettingsValues values = ReadSettings(ini, m);
-    // A relative ROM name is taken from the working folder, as written.
-    const fs::path rom(values.RomFileName);
-    // A folder under that name is no ROM image: start-up goes on as without one.
-    if (!values.RomFileName.empty() && fs::exists(rom) && !fs::is_directory(rom))
-        ::LoadMemoryImage(m, rom, 0x0000, 0xFFFF);
-    m.RamStart = values.RamStart;
-    m.RamEnd = values.RamEnd;
-    m.VramStart = values.VramStart;
-    m.VramEnd = values.VramEnd;
+    TIniFile ini;
+    TSettingsValues values;
+    FChanges = {};
+    // One replacement of the machine: whatever step fails, the history holds the machine as it is
+    // then, and a failed settings write later cannot undo the ROM image or the windows.
+    FDebugger.Replace(
+        [&](TSC61860& m) {
+            Reset(m);
+            ini = ReadIniFile(SettingsFile);
+            values = ReadSettings(ini, m);
+            Debug = ReadDebugSettings(ini);
+            FDebugger.SetRules(Debug.Rules);
+            // A relative ROM name is taken from the working folder, as written.
+            const fs::path rom(values.RomFileName);
+            // A folder under that name is no ROM image: start-up goes on as without one.
+            if (!values.RomFileName.empty() && fs::exists(rom) && !fs::is_directory(rom))
+                ::LoadMemoryImage(m, rom, 0x0000, 0xFFFF);
+            m.RamStart = values.RamStart;
+            m.RamEnd = values.RamEnd;
+            m.VramStart = values.VramStart;
+            m.VramEnd = values.VramEnd;
+        },
+        TCycleCount::Restart);
+    FStatusText.clear();
     Worksheet.ExportRec = values.ExportRec;
     Settings = values;
     Files = ReadFileHistory(ini);
+    FMemoryAddress = 0x0000;
+    Worksheet.ShowPCMarker(FMachine.PC);
     if (write == SettingsWrite::Back) {
         WriteSettings(ini, values);
         SaveIniFile(ini, SettingsFile);
     }
-    Worksheet.ShowPCMarker(m.PC);
-    FMemoryAddress = 0x0000;
-    Debug = ReadDebugSettings(ini);
-    FCycles = 0;
-    RestartHistory();
 }
 
 TStoreResult TTrainer::Store()
 {
     const std::uint16_t locate = Worksheet.LocateAddress;
-    FMachine.PC = locate;
-    Worksheet.ShowPCMarker(locate);
     // Label operands follow the start location the program goes to now.
     Worksheet.ResolveLabels();
-    // History and cycles start here even when an invalid line stops the rest: PC moved.
-    FCycles = 0;
     TStoreResult result;
     result.InvalidLine = Worksheet.FirstInvalidLine();
-    if (!result.InvalidLine) {
-        const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            WriteByte(FMachine, static_cast<std::uint16_t>(locate + i), bytes[i]);
-        result.Size = bytes.size();
-    }
-    RestartHistory();
+    // History and cycles start here even when an invalid line stops the rest: PC moved.
+    FDebugger.Replace(
+        [&](TSC61860& m) {
+            m.PC = locate;
+            if (result.InvalidLine) return;
+            const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
+            for (std::size_t i = 0; i < bytes.size(); ++i) WriteByte(m, static_cast<std::uint16_t>(locate + i), bytes[i]);
+            result.Size = bytes.size();
+        },
+        TCycleCount::Restart);
+    FChanges = {};
+    FStatusText.clear();
+    Worksheet.ShowPCMarker(locate);
     return result;
 }
 
@@ -99,18 +117,13 @@ void TTrainer::ExportTo(const fs::path& img)
 
 void TTrainer::Execute()
 {
-    if (Running()) return;
-    BeginCommand();
-    StartAtLocation();
-    FCycles += StepCycles(FMachine, Debug.Rules);
-    Step(FMachine, 0, Debug.Rules);
-    FHistory.Stepped(FMachine, FCycles);
-    Worksheet.ShowPCMarker(FMachine.PC);
-    EndCommand();
+    if (FDebugger.Execute(Worksheet.LocateAddress)) FStatusText = "Stepped";
 }
 
 void TTrainer::New()
 {
+    if (Running()) return;
+    FDebugger.SetAddressBreakpoints({});
     Worksheet.New();
     FWorksheetFile.reset();
     FFileImage = TypedImage(false);
@@ -122,10 +135,12 @@ bool TTrainer::MovePCToLine(int line)
 {
     const std::optional<std::uint16_t> address = Worksheet.LineAddress(line);
     if (!address || Running()) return false;
-    const bool moved = FMachine.PC != *address;
-    FMachine.PC = *address;
+    FDebugger.Edit([&](TSC61860& m) {
+        const bool moved = m.PC != *address;
+        m.PC = *address;
+        return moved;
+    });
     Worksheet.ShowPCMarker(*address);
-    if (moved) Edited();
     return true;
 }
 
@@ -133,10 +148,12 @@ void TTrainer::CommitRegister(std::size_t index, std::uint32_t value)
 {
     if (index >= RegisterFields.size() || Running()) return;
     const TRegisterField& field = RegisterFields[index];
-    const std::uint32_t old = field.Read(FMachine);
-    field.Write(FMachine, value);
+    FDebugger.Edit([&](TSC61860& m) {
+        const std::uint32_t old = field.Read(m);
+        field.Write(m, value);
+        return field.Read(m) != old;
+    });
     if (index == kRegisterPC) Worksheet.ShowPCMarker(FMachine.PC);
-    if (field.Read(FMachine) != old) Edited();
 }
 
 std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::string& value)
@@ -145,9 +162,11 @@ std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::str
     std::optional<std::string> shown;
     if (cell >= 0 && cell < static_cast<int>(FMachine.IRAM.size())) {
         const auto byte = static_cast<std::uint8_t>(HexToIntDef(TrimText(value), 0));
-        const bool changed = FMachine.IRAM[cell] != byte;
-        FMachine.IRAM[cell] = byte;
-        if (changed) Edited();
+        FDebugger.Edit([&](TSC61860& m) {
+            const bool changed = m.IRAM[cell] != byte;
+            m.IRAM[cell] = byte;
+            return changed;
+        });
         shown = IntToHex(byte, 2);
     }
     InternalRAMCommit.Reset();
@@ -161,9 +180,11 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
     if (row >= 0 && row < kMemoryPageRows && byte >= 0 && byte < kMemoryPageRowBytes) {
         const std::int32_t v = HexToIntDef(TrimText(value), 0);
         const auto address = static_cast<std::uint16_t>(PageRowAddress(row) + byte);
-        const std::uint8_t old = ReadByte(FMachine, address);
-        WriteByte(FMachine, address, static_cast<std::uint8_t>(v));
-        if (ReadByte(FMachine, address) != old) Edited();
+        FDebugger.Edit([&](TSC61860& m) {
+            const std::uint8_t old = ReadByte(m, address);
+            WriteByte(m, address, static_cast<std::uint8_t>(v));
+            return ReadByte(m, address) != old;
+        });
         shown = IntToHex(ReadByte(FMachine, address), 2);
     }
     MemoryCommit.Reset();
@@ -172,15 +193,9 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
 
 void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
 {
-    if (Running()) return;
     // A read that fails half way may have changed memory already; the history starts over either way.
-    try {
-        ::LoadMemoryImage(FMachine, file, start, 0xFFFF);
-    } catch (...) {
-        RestartHistory();
-        throw;
-    }
-    RestartHistory();
+    FChanges = {};
+    FDebugger.Replace([&](TSC61860& m) { ::LoadMemoryImage(m, file, start, 0xFFFF); }, TCycleCount::Keep);
 }
 
 void TTrainer::SaveMemoryImage(const fs::path& file, std::uint16_t start, std::uint16_t end) const
@@ -228,6 +243,8 @@ std::optional<std::string> TTrainer::OpenSource(const fs::path& file)
 {
     const std::variant<TSourceText, std::string> result = ReadSourceFile(file);
     if (const auto* error = std::get_if<std::string>(&result)) return *error;
+    if (Running()) return "a run goes on";
+    FDebugger.SetAddressBreakpoints({});
     LoadLines(std::get<TSourceText>(result));
     FWorksheetFile = file;
     FFileImage = TypedImage(true);
@@ -256,6 +273,8 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
         return e.what();
     }
     if (truncated) return Utf8Path(file) + ": larger than the 64 KB address space";
+    if (Running()) return "a run goes on";
+    FDebugger.SetAddressBreakpoints({});
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TSourceText text;
     text.Org = address;

@@ -65,8 +65,7 @@ std::filesystem::path ToPath(const QString& text)
 // A dropped memory image is imported; anything else is read as a worksheet source file.
 bool IsMemoryImageName(const QString& file)
 {
-    return file.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ||
-           file.endsWith(QStringLiteral(".img"), Qt::CaseInsensitive);
+    return ProgramFileKind(ToPath(file)) == TProgramFileKind::Image;
 }
 
 // The one local file of a drag, or an empty text.
@@ -142,13 +141,6 @@ QPushButton* FooterButton(const QString& text, QWidget* parent, int width = 75)
 constexpr auto kRunSlice = std::chrono::milliseconds(8);
 constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
 
-QString RunText(const TRunReport& run)
-{
-    return QStringLiteral("%1: %2 instructions in %3 s")
-        .arg(QString::fromLatin1(StopReasonText(run.Reason).data(), StopReasonText(run.Reason).size()))
-        .arg(run.Steps)
-        .arg(run.Seconds, 0, 'f', 3);
-}
 }  // namespace
 
 TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
@@ -523,7 +515,6 @@ void TfrmMain::Initialize()
         ~TShowRules()
         {
             w.acRealChip->setChecked(w.Trainer.Rules() == TRuleSet::Chip);
-            w.FRunText.clear();
             w.ShowStatus();
         }
     } showRules{*this};
@@ -544,7 +535,6 @@ void TfrmMain::btnExecuteClick()
 {
     if (Running()) return;
     Trainer.Execute();
-    FRunText = QStringLiteral("Stepped");
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -564,7 +554,6 @@ void TfrmMain::btnExportClick()
 void TfrmMain::StoreProgram(bool Export)
 {
     const TStoreResult result = Trainer.Store();
-    FRunText.clear();
     ShowStatus();
     ShowWorksheetChanges();
     if (!result.Stored()) {
@@ -703,10 +692,7 @@ void TfrmMain::ShowChangedCells()
 
 void TfrmMain::ShowStatus()
 {
-    if (Running())
-        lblRunStatus->setText(QStringLiteral("Running: %1 instructions").arg(Trainer.RunSteps()));
-    else
-        lblRunStatus->setText(FRunText);
+    lblRunStatus->setText(QString::fromStdString(Trainer.StatusText()));
     lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at 576 kHz)")
                            .arg(Trainer.Cycles())
                            .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3));
@@ -807,10 +793,6 @@ void TfrmMain::EndRun()
 {
     tmRun->stop();
     SetRunningLook(false);
-    FRunText = RunText(Trainer.LastRun());
-    if (Trainer.LastRun().Reason == TStopReason::Budget)
-        FRunText += QStringLiteral(" (the budget is %1; see InstructionBudget in the settings file)")
-                        .arg(Trainer.Debug.InstructionBudget);
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -832,9 +814,8 @@ void TfrmMain::SetRunningLook(bool running)
 void TfrmMain::RunToCursor()
 {
     const std::optional<std::uint16_t> address =
-        Trainer.Worksheet.LineAddress(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
+        Trainer.RunToLineTarget(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
     if (!address) {
-        FRunText = QStringLiteral("The current line has no address to run to");
         ShowStatus();
         return;
     }
@@ -845,7 +826,7 @@ void TfrmMain::StepBack()
 {
     if (Running()) return;
     CommitFocusedBox();
-    FRunText = Trainer.StepBack() ? QStringLiteral("Stepped back") : QStringLiteral("Nothing left to step back");
+    Trainer.StepBack();
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -859,8 +840,13 @@ void TfrmMain::ToggleBreakpoint(int line)
 void TfrmMain::EditBreakpoints()
 {
     TfrmBreakpoints dialog(this);
-    dialog.SetBreakpoints(Trainer.AddressBreakpoints);
-    if (dialog.exec() == QDialog::Accepted) Trainer.AddressBreakpoints = dialog.Breakpoints();
+    dialog.EntryFor = [this](std::uint16_t address) { return Trainer.BreakpointEntryFor(address); };
+    dialog.EntryText = [this](const TBreakpointEntry& entry) { return Trainer.BreakpointText(entry); };
+    dialog.SetBreakpoints(Trainer.Breakpoints());
+    if (dialog.exec() == QDialog::Accepted) {
+        Trainer.SetBreakpoints(dialog.Breakpoints());
+        cbgAssembler->viewport()->update();
+    }
 }
 
 void TfrmMain::SetRealChipRules(bool on)

@@ -190,7 +190,6 @@ private:
     void ShowChangedCells();
     void ShowStatus();
 
-    QString FRunText;  // how the last debugger command ended
     std::bitset<32> FChangedBoxes;  // the register boxes shown in the changed colour
     std::chrono::steady_clock::time_point FLastRefresh;
     bool FShown = false;

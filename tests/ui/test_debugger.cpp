@@ -132,24 +132,34 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     EXPECT_TRUE(Status().startsWith("Breakpoint: 3 instructions")) << Status().toStdString();
     EXPECT_EQ(window->edPC->text(), "C109");
 
-    // Started inside the subroutine, the run ends at the RTN of that level.
+    // Continued, the run goes on to the program's own return, which leaves R as it was before the run
+    // and PC at 0000, so that F5 again runs the program once more with the same result.
+    const std::uint8_t r = Machine->R + 2;
     QTest::mouseClick(window->btnRun, Qt::LeftButton);
     QTRY_VERIFY(!window->Running());
     EXPECT_EQ(A(), 7);
-    EXPECT_EQ(PC(), 0xC105);
-    EXPECT_TRUE(Status().startsWith("Returned: 2 instructions")) << Status().toStdString();
+    EXPECT_EQ(PC(), 0x0000);
+    EXPECT_EQ(Machine->R, r);
+    EXPECT_TRUE(Status().startsWith("Returned: 4 instructions")) << Status().toStdString();
     EXPECT_TRUE(window->lblCycles->text().startsWith(QStringLiteral("Cycles: %1 (").arg(Trainer->Cycles())));
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 6);
+    Press(Qt::Key_F9);
+    for (int run = 0; run < 3; ++run) {
+        Press(Qt::Key_F5);
+        QTRY_VERIFY(!window->Running());
+        EXPECT_EQ(Machine->R, r);
+        EXPECT_EQ(Machine->IRAM[IramCell::B], 7);
+    }
 
     // Without the breakpoint, Ctrl+F10 runs to the worksheet's current line.
     QTest::mouseClick(window->btnStore, Qt::LeftButton);
     window->cbgAssembler->setFocus();
-    window->cbgAssembler->Data().SetCurrent(colOpCode, 6);
-    Press(Qt::Key_F9);
     EXPECT_FALSE(window->cbgAssembler->RowHasDot(5 + 1));
     window->cbgAssembler->Data().SetCurrent(colOpCode, 3);
     Press(Qt::Key_F10, Qt::ControlModifier);
     QTRY_VERIFY(!window->Running());
     EXPECT_EQ(PC(), 0xC105);
+    EXPECT_TRUE(Status().startsWith("Reached the cursor: 5 instructions in ")) << Status().toStdString();
 }
 
 TEST_F(DebuggerWindow, BudgetStopsARunawayLoopWithAMessage)
@@ -260,8 +270,11 @@ TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
         dialog->accept();
     });
     window->acBreakpoints->trigger();
-    const std::vector<TAddressBreakpoint> expected{{0xC10A, true}, {0xC105, false}};
-    EXPECT_EQ(Trainer->AddressBreakpoints, expected);
+    // An enabled address of a line becomes that line's breakpoint with its dot; a disabled one stays by address.
+    const std::vector<TBreakpointEntry> expected{{0xC10A, true, 6, true}, {0xC105, false, 2, false}};
+    EXPECT_EQ(Trainer->Breakpoints(), expected);
+    EXPECT_TRUE(window->cbgAssembler->RowHasDot(6 + window->cbgAssembler->Data().FixedRows()));
+    EXPECT_FALSE(window->cbgAssembler->RowHasDot(2 + window->cbgAssembler->Data().FixedRows()));
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->cbgAssembler->setFocus();
