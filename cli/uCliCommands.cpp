@@ -39,6 +39,8 @@ struct TSession {
     explicit TSession(const std::optional<std::filesystem::path>& settings)
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
+        // The tool never steps back.
+        Trainer.KeepHistory(false);
         if (settings && !std::filesystem::exists(*settings))
             throw std::runtime_error(PathText(*settings) + ": no such settings file");
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
@@ -235,24 +237,20 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
         const TProgramFileKind kind = options.Kind.value_or(ProgramFileKind(options.Program));
         if (kind == TProgramFileKind::Source) {
             if (!LoadSourceFile(session, options.Program, options.At, err)) return kExitInputError;
-            if (!trainer.Store().Stored()) return kExitInputError;
-            const std::vector<std::uint8_t> bytes = trainer.Worksheet.ProgramBytes();
+            const std::size_t size = trainer.Worksheet.ProgramBytes().size();
             const std::uint16_t at = trainer.LocateAddress();
-            if (at + bytes.size() > kAddressSpace) {
-                Complain(err, PathText(options.Program) + ": the program's " + std::to_string(bytes.size()) +
-                                  " bytes from " + IntToHex(at, 4) + " run past FFFF");
+            if (at + size > kAddressSpace) {
+                Complain(err, PathText(options.Program) + ": the program's " + std::to_string(size) + " bytes from " +
+                                  IntToHex(at, 4) + " run past FFFF");
                 return kExitInputError;
             }
             // Store writes only inside the writable windows, as the window's Store does; say what was left out.
-            std::vector<std::uint16_t> outside;
-            for (std::size_t k = 0; k < bytes.size(); ++k) {
-                const auto address = static_cast<std::uint16_t>(at + k);
-                if (ReadByte(trainer.Machine(), address) != bytes[k]) outside.push_back(address);
-            }
-            if (!outside.empty())
-                Complain(err, "warning: " + std::to_string(outside.size()) + " of the program's " +
-                                  std::to_string(bytes.size()) + " bytes lie outside the writable windows and were not stored: " +
-                                  FormatAddressRanges(outside));
+            const TStoreResult stored = trainer.Store();
+            if (!stored.Stored()) return kExitInputError;
+            if (!stored.Outside.empty())
+                Complain(err, "warning: " + std::to_string(stored.Outside.size()) + " of the program's " +
+                                  std::to_string(size) + " bytes lie outside the writable windows and were not stored: " +
+                                  FormatAddressRanges(stored.Outside));
             program = trainer.ProgramRange();
         } else {
             const std::uint16_t at = options.At.value_or(trainer.LocateAddress());

@@ -43,6 +43,7 @@ TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
 
 void TTrainer::Initialize(SettingsWrite write)
 {
+    if (Running()) return;
     TIniFile ini;
     TSettingsValues values;
     FChanges = {};
@@ -80,6 +81,7 @@ void TTrainer::Initialize(SettingsWrite write)
 
 TStoreResult TTrainer::Store()
 {
+    if (Running()) return {};
     const std::uint16_t locate = Worksheet.LocateAddress;
     // Label operands follow the start location the program goes to now.
     Worksheet.ResolveLabels();
@@ -91,7 +93,11 @@ TStoreResult TTrainer::Store()
             m.PC = locate;
             if (result.InvalidLine) return;
             const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
-            for (std::size_t i = 0; i < bytes.size(); ++i) WriteByte(m, static_cast<std::uint16_t>(locate + i), bytes[i]);
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const auto address = static_cast<std::uint16_t>(locate + i);
+                WriteByte(m, address, bytes[i]);
+                if (ReadByte(m, address) != bytes[i]) result.Outside.push_back(address);
+            }
             result.Size = bytes.size();
         },
         TCycleCount::Restart);

@@ -30,6 +30,7 @@
 struct TStoreResult {
     std::optional<int> InvalidLine;  // the first worksheet line whose M code holds "??"
     std::size_t Size = 0;            // bytes written from the start location
+    std::vector<std::uint16_t> Outside;  // addresses of the program's bytes that lie outside the writable windows
     bool Stored() const { return !InvalidLine; }
 };
 
@@ -87,7 +88,8 @@ public:
     // the steps before it stay done.
     enum class SettingsWrite : std::uint8_t { Back, Skip };
     void Initialize(SettingsWrite write = SettingsWrite::Back);
-    // PC and the marker go to the start location even when an invalid line stops the rest.
+    // PC and the marker go to the start location even when an invalid line stops the rest. Like every
+    // command that changes the machine or replaces the worksheet, refused (nothing done) while a run goes on.
     TStoreResult Store();
     std::string ProposedExportName() const;
     // After a successful Store: the program as memory kept it, as an IMG file and its CFG file.
@@ -152,6 +154,8 @@ public:
     TDebugSettings Debug;
     TRuleSet Rules() const { return FDebugger.Rules(); }
     const TDebugSession& Debugger() const { return FDebugger; }
+    // For a caller that never steps back: from the next Initialize, Store or image load on, no history.
+    void KeepHistory(bool keep) { FDebugger.KeepHistory = keep; }
     // Both write their key into the settings file (std::filesystem::filesystem_error on failure, the
     // value taken all the same); refused while a run goes on.
     void SetRules(TRuleSet rules, SettingsWrite write = SettingsWrite::Back);

@@ -65,7 +65,11 @@ TDebugSession::TDebugSession(TSC61860& machine, std::size_t historyBudget)
 {
 }
 
-void TDebugSession::Restart() { FHistory.Restart(FMachine, FCycles, StepperFor(FRules)); }
+void TDebugSession::Restart()
+{
+    if (KeepHistory) FHistory.Restart(FMachine, FCycles, StepperFor(FRules));
+    else FHistory = TMachineHistory(0);
+}
 
 void TDebugSession::EndCommand()
 {

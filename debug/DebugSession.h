@@ -98,6 +98,9 @@ public:
     const TRunReport& LastRun() const { return FLastRun; }
     std::uint64_t Budget = kDefaultRunBudget;
 
+    // Off for a caller that never steps back (the command-line tool): nothing is recorded from the next
+    // replacement of the machine on.
+    bool KeepHistory = true;
     // Undoes the last step or edit; false when nothing is left to undo or a run goes on.
     bool StepBack();
     std::uint64_t HistoryDepth() const { return FHistory.Depth(); }

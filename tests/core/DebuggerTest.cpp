@@ -129,9 +129,20 @@ TEST_F(DebuggerTest, ARunInSlicesRefusesEditsUntilStopped)
     EXPECT_EQ(Trainer.SetInternalRAMText(2, "77"), std::nullopt);
     EXPECT_FALSE(Trainer.MovePCToLine(0));
     EXPECT_FALSE(Trainer.StepBack());
+    // Nor does anything replace the machine or the worksheet under it.
+    Trainer.SetLocateAddress(0xC200);
+    Trainer.Store();
+    Trainer.Initialize();
+    Trainer.Poke(0xC100, {0x37});
+    Trainer.New();
+    Trainer.SetRules(TRuleSet::Chip);
+    EXPECT_EQ(Trainer.Rules(), TRuleSet::Trainer);
+    EXPECT_EQ(Sheet.Lines[0].OpCode, "JP");
+    EXPECT_EQ(Machine->Mem[0xC100], 0x79);
     EXPECT_EQ(Machine->PC, 0xC100);
     EXPECT_EQ(A(), 0);
     EXPECT_EQ(Trainer.RunSteps(), steps);
+    Trainer.SetLocateAddress(0xC100);
 
     Trainer.StopRun();
     EXPECT_FALSE(Trainer.Running());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstring>
@@ -249,6 +250,45 @@ TEST_F(DebuggerWindow, ALongRunStaysStoppableAndReadOnly)
     ASSERT_TRUE(window->Running());
     Press(Qt::Key_F5, Qt::ShiftModifier);
     EXPECT_FALSE(window->Running());
+}
+
+TEST_F(DebuggerWindow, TheBreakpointsDialogListsEveryBreakpointAndANewWorksheetHasNone)
+{
+    TypeCallingRoutine();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window->cbgAssembler->setFocus();
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 5);  // line 4, INCA at C108
+    Press(Qt::Key_F9);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmBreakpoints*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->lbBreakpoints->count(), 1);
+        EXPECT_EQ(dialog->lbBreakpoints->item(0)->text(), "C108  line 5: INCA");
+        dialog->edBreakpointAddress->setFocus();
+        QTest::keyClicks(dialog->edBreakpointAddress, "D000");
+        QTest::keyClick(dialog->edBreakpointAddress, Qt::Key_Return);
+        ASSERT_EQ(dialog->lbBreakpoints->count(), 2);
+        EXPECT_EQ(dialog->lbBreakpoints->item(1)->text(), "D000  no line at this address");
+        // The line's breakpoint is removed here, as F9 would.
+        dialog->lbBreakpoints->setCurrentRow(0);
+        QTest::mouseClick(dialog->btnRemove, Qt::LeftButton);
+        dialog->accept();
+    });
+    window->acBreakpoints->trigger();
+    EXPECT_FALSE(window->cbgAssembler->RowHasDot(5));
+    const std::vector<TBreakpointEntry> expected{{0xD000, true, std::nullopt, false}};
+    EXPECT_EQ(Trainer->Breakpoints(), expected);
+
+    // Breakpoints belong to the worksheet: New starts without them.
+    QApplication::setActiveWindow(window.get());
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 5);
+    Press(Qt::Key_F9);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+    });
+    window->acNew->trigger();
+    EXPECT_TRUE(Trainer->Breakpoints().empty());
 }
 
 TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
