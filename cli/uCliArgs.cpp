@@ -31,6 +31,14 @@ std::uint64_t CountValue(const std::string& name, const std::string& text)
     return *count;
 }
 
+const TMachineModel* ModelValue(const std::string& text, const CLI::Option* option)
+{
+    if (option->count() == 0) return nullptr;
+    const TMachineModel* model = FindMachineModel(text);
+    if (!model) BadValue("--model: expected a model that kelvane-cli models lists, got '" + text + "'");
+    return model;
+}
+
 template <class T, class F>
 std::vector<T> EachValue(const std::string& name, const std::vector<std::string>& texts, F&& parse)
 {
@@ -60,6 +68,9 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                                 ->type_name("OUT.IMG");
     auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)")
                                   ->type_name("FILE");
+    std::string asmModel, runModel, lcdPng;
+    auto* asmModelOption = asmCommand->add_option("--model", asmModel, "machine model (PC-1403, pc1350 ...): its memory windows")
+                               ->type_name("MODEL");
 
     std::string program, at, pc, maxSteps, until, rules, runSettings;
     std::vector<std::string> sets, pokes, dumps;
@@ -81,11 +92,14 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                                ->type_name("N");
     auto* untilOption = run->add_option("--until", until, "stop when PC reaches this address (hexadecimal)")->type_name("ADDR");
     run->add_flag("--trace", trace, "print one line per instruction: address, bytes, mnemonic, registers");
-    run->add_option("--dump", dumps, "print regs, iram or mem:START-END after the run (repeatable)")->type_name("WHAT");
+    run->add_option("--dump", dumps, "print regs, iram, mem:START-END or lcd after the run (repeatable)")->type_name("WHAT");
     auto* rulesOption = run->add_option("--rules", rules, "trainer (default) or chip: the real processor's rules")
                             ->type_name("RULES");
     auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)")
                                   ->type_name("FILE");
+    auto* runModelOption = run->add_option("--model", runModel, "machine model (PC-1403, pc1350 ...): its windows, LCD and clock")
+                               ->type_name("MODEL");
+    auto* lcdPngOption = run->add_option("--lcd-png", lcdPng, "write the LCD after the run as a PNG picture")->type_name("FILE");
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
@@ -95,15 +109,18 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                              ->type_name("N");
 
     // Before CLI11's own words: no subcommand, or one it does not know.
-    const char* kSubcommands = "asm, run or disasm";
+    const char* kSubcommands = "asm, run, disasm or models";
     if (args.empty()) {
         err << "kelvane-cli: no subcommand given; use " << kSubcommands << " (kelvane-cli --help shows them)\n";
         return {std::nullopt, kExitUsage};
     }
-    if (!args[0].empty() && args[0][0] != '-' && args[0] != "asm" && args[0] != "run" && args[0] != "disasm") {
+    if (!args[0].empty() && args[0][0] != '-' && args[0] != "asm" && args[0] != "run" && args[0] != "disasm" &&
+        args[0] != "models") {
         err << "kelvane-cli: unknown subcommand " << args[0] << "; use " << kSubcommands << '\n';
         return {std::nullopt, kExitUsage};
     }
+
+    auto* models = app.add_subcommand("models", "List the machine models with their memory maps.");
 
     std::vector<const char*> argv{"kelvane-cli"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -114,6 +131,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             asmOptions.Source = asmSource;
             if (asmOutputOption->count() != 0) asmOptions.Output = asmOutput;
             if (asmSettingsOption->count() != 0) asmOptions.Settings = asmSettings;
+            asmOptions.Model = ModelValue(asmModel, asmModelOption);
             parsed.Command = asmOptions;
         } else if (*run) {
             TRunOptions options;
@@ -134,6 +152,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                 options.Rules = *set;
             }
             if (runSettingsOption->count() != 0) options.Settings = runSettings;
+            options.Model = ModelValue(runModel, runModelOption);
+            if (lcdPngOption->count() != 0) options.LcdPng = lcdPng;
             parsed.Command = options;
         } else if (*disasm) {
             TDisasmOptions options;
@@ -141,6 +161,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             options.At = AddressValue("--at", disasmAt);
             if (lengthOption->count() != 0) options.Length = CountValue("--length", length);
             parsed.Command = options;
+        } else if (*models) {
+            parsed.Command = TModelsOptions{};
         }
     } catch (const CLI::ParseError& e) {
         // --help ends with status 0; everything else is bad usage, said once with the tool's name.

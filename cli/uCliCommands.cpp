@@ -36,7 +36,8 @@ struct TSession {
     std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
     TTrainer Trainer;
 
-    explicit TSession(const std::optional<std::filesystem::path>& settings)
+    // model: given on the command line, it wins over the settings file's model and windows.
+    TSession(const std::optional<std::filesystem::path>& settings, const TMachineModel* model, std::ostream& err)
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
         // The tool never steps back.
@@ -44,6 +45,8 @@ struct TSession {
         if (settings && !std::filesystem::exists(*settings))
             throw std::runtime_error(PathText(*settings) + ": no such settings file");
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
+        if (model) Trainer.UseModel(*model);
+        if (!Trainer.MachineNote.empty()) Complain(err, "note: " + Trainer.MachineNote);
         // The window's start location before the user types one.
         Trainer.SetLocateAddress(static_cast<std::uint16_t>(Trainer.Machine().RamStart + 0x100));
     }
@@ -183,6 +186,7 @@ int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
 {
     if (const auto* assemble = std::get_if<TAsmOptions>(&command)) return RunAsmCommand(*assemble, out, err);
     if (const auto* run = std::get_if<TRunOptions>(&command)) return RunRunCommand(*run, out, err);
+    if (std::holds_alternative<TModelsOptions>(command)) return RunModelsCommand(out);
     return RunDisasmCommand(std::get<TDisasmOptions>(command), out, err);
 }
 
@@ -199,7 +203,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
                     return kExitInputError;
                 }
         }
-        TSession session(options.Settings);
+        TSession session(options.Settings, options.Model, err);
         if (!LoadSourceFile(session, options.Source, std::nullopt, err)) return kExitInputError;
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
@@ -229,7 +233,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
 int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
-        TSession session(options.Settings);
+        TSession session(options.Settings, options.Model, err);
         TTrainer& trainer = session.Trainer;
         trainer.Debug.Rules = options.Rules;
         trainer.SetRules(options.Rules, TTrainer::SettingsWrite::Skip);
@@ -278,13 +282,31 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
                                   FormatAddressRanges(dropped));
         }
         RunProgram(trainer, options, program, options.Trace ? &out : nullptr);
+        const TMachineModel& model = trainer.Model();
         out << FormatRunSummary(trainer);
-        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(trainer.Machine(), dump);
+        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(trainer.Machine(), dump, model);
+        if (options.LcdPng) WriteLcdPng(model, trainer.Machine(), *options.LcdPng);
         return trainer.LastRun().Reason == TStopReason::Budget ? kExitBudget : kExitOk;
     } catch (const std::exception& e) {
         Complain(err, e.what());
         return kExitInputError;
     }
+}
+
+int RunModelsCommand(std::ostream& out)
+{
+    const auto range = [](const TMemoryRange& r) { return IntToHex(r.Start, 4) + "-" + IntToHex(r.End, 4); };
+    for (const TMachineModel& model : MachineModels()) {
+        std::string rom;
+        for (const TMemoryRange& r : model.Rom) rom += (rom.empty() ? "" : ",") + range(r);
+        std::string line = model.Name;
+        line.resize(10, ' ');
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%u", static_cast<unsigned>(model.CyclesPerSecond / 1000));
+        out << line << "RAM " << range(model.Ram) << "  display RAM " << range(model.DisplayRam) << "  ROM " << rom
+            << "  clock " << clock << " kHz  LCD " << model.Lcd.Columns << "x" << model.Lcd.Rows() << "\n";
+    }
+    return kExitOk;
 }
 
 int RunDisasmCommand(const TDisasmOptions& options, std::ostream& out, std::ostream& err)

@@ -26,6 +26,7 @@ inline constexpr std::uint64_t kDefaultMaxSteps = 10'000'000;
 
 struct TAsmOptions {
     std::filesystem::path Source;
+    const TMachineModel* Model = nullptr;  // --model: its windows win over the settings file's
     std::optional<std::filesystem::path> Output;  // the IMG file; its CFG file goes beside it
     std::optional<std::filesystem::path> Settings;
 };
@@ -43,6 +44,8 @@ struct TRunOptions {
     std::vector<TDumpRequest> Dumps;
     TRuleSet Rules = TRuleSet::Trainer;
     std::optional<std::filesystem::path> Settings;
+    const TMachineModel* Model = nullptr;
+    std::optional<std::filesystem::path> LcdPng;  // the LCD's picture after the run, as the window draws it
 };
 
 struct TDisasmOptions {
@@ -51,7 +54,9 @@ struct TDisasmOptions {
     std::optional<std::uint64_t> Length;  // bytes from the start of the file; all of it when absent
 };
 
-using TCliCommand = std::variant<TAsmOptions, TRunOptions, TDisasmOptions>;
+struct TModelsOptions {};
+
+using TCliCommand = std::variant<TAsmOptions, TRunOptions, TDisasmOptions, TModelsOptions>;
 
 // The arguments after the program name. Without a command, the status to exit with: 0 after --help,
 // kExitUsage after a message about bad arguments.
@@ -66,7 +71,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
 // ran; with trace, one line per instruction. PC is the program's entry.
 TStopReason RunProgram(TTrainer& trainer, const TRunOptions& options, std::optional<TProgramRange> program,
                        std::ostream* trace);
-// "stop=returned pc=0000 steps=10 cycles=84 time_ms=0.438": the reason is returned, until, left or budget.
+// "stop=returned pc=0000 steps=10 cycles=84 time_ms=0.438": the reason is returned, until, left or
+// budget; the time at the model's machine cycles a second.
 std::string FormatRunSummary(const TTrainer& trainer);
 
 // A message without the library's wording: "prog.asm: cannot open file: No such file or directory".
@@ -78,3 +84,10 @@ int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err);
 int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& err);
 int RunDisasmCommand(const TDisasmOptions& options, std::ostream& out, std::ostream& err);
+// One line per model: its name, RAM, display RAM, ROM areas, clock and LCD.
+int RunModelsCommand(std::ostream& out);
+
+// Writes the LCD's picture as the window draws it into a PNG file. Throws std::runtime_error naming
+// the file when it cannot be written, or when the tool was built without Qt (kLcdPngSupported false).
+extern const bool kLcdPngSupported;
+void WriteLcdPng(const TMachineModel& model, const TSC61860& s, const std::filesystem::path& file);

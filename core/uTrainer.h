@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DebugSession.h"
+#include "MachineModel.h"
 #include "uCycles.h"
 #include "uHexText.h"
 #include "uMemoryPage.h"
@@ -148,6 +149,19 @@ public:
     // Files holds them anyway.
     void RememberFile(const std::filesystem::path& file, bool asRecent = true);
 
+    // ---- The machine model: its windows, its LCD and its clock. Initialize reads it from the settings
+    // file (the PC-1245 when the file names none) and takes the model's windows as the defaults of the
+    // file's four window keys. MachineNote tells of a model name Kelvane does not know, or of the
+    // file's own bounds where they differ from the model's (they stay in effect).
+    const TMachineModel& Model() const { return *FModel; }
+    bool WindowsDifferFromModel() const;
+    std::string MachineNote;
+    // The user's choice: the model's name and windows go into the settings file, for the next
+    // Initialize to take. Throws std::filesystem::filesystem_error; refused while a run goes on.
+    void ChooseModel(const TMachineModel& model);
+    // The model and its windows take effect on the machine as it is; no file is touched.
+    void UseModel(const TMachineModel& model);
+
     // ---- The debugger: a session that owns every change to the machine. Initialize reads its
     // settings; Store, Initialize and an image load start a new history and (but for the load) a new
     // cycle count. Every command and edit is refused while a run goes on.
@@ -161,7 +175,7 @@ public:
     void SetRules(TRuleSet rules, SettingsWrite write = SettingsWrite::Back);
     void SetInstructionBudget(std::uint64_t budget);
     std::uint64_t Cycles() const { return FDebugger.Cycles(); }
-    double CycleSeconds() const { return FDebugger.CycleSeconds(); }
+    double CycleSeconds() const { return static_cast<double>(Cycles()) / FModel->CyclesPerSecond; }
 
     // Breakpoints belong to the worksheet: New, Open and Import start without any. One on a line
     // moves with its line; one by address shows on the line at its address.
@@ -199,6 +213,8 @@ public:
     std::string BreakpointText(const TBreakpointEntry& entry) const;
     // A new enabled breakpoint by address, with the line at that address.
     TBreakpointEntry BreakpointEntryFor(std::uint16_t address) const;
+    // The status text becomes the model and its RAM window: "Machine: PC-1403, RAM E000-FFFF".
+    void AnnounceModel();
     // The status bar's text: the run going on, the last run's report, or what the last command did.
     std::string StatusText() const;
 
@@ -224,6 +240,7 @@ private:
     TStopReason RunEnded(TStopReason reason);
 
     TSC61860& FMachine;
+    const TMachineModel* FModel = &DefaultMachineModel();
     std::uint16_t FMemoryAddress = 0;
     std::optional<std::filesystem::path> FWorksheetFile;
     TFileImage FFileImage;

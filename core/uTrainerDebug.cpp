@@ -220,6 +220,11 @@ TBreakpointEntry TTrainer::BreakpointEntryFor(std::uint16_t address) const
     return entry;
 }
 
+void TTrainer::AnnounceModel()
+{
+    FStatusText = "Machine: " + Model().Name + ", RAM " + IntToHex(FMachine.RamStart, 4) + "-" + IntToHex(FMachine.RamEnd, 4);
+}
+
 std::string TTrainer::StatusText() const
 {
     if (Running()) return "Running: " + std::to_string(RunSteps()) + " instructions";

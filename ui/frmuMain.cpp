@@ -207,6 +207,7 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     BuildMenus();
     BuildFileMenus();
     BuildDebugMenu();
+    BuildMachineMenus(root);
     SetTabOrder();
 
     cbgAssembler->DotColumn = colMarker;
@@ -515,6 +516,7 @@ void TfrmMain::Initialize()
         ~TShowRules()
         {
             w.acRealChip->setChecked(w.Trainer.Rules() == TRuleSet::Chip);
+            w.ShowMachineModel();
             w.ShowStatus();
         }
     } showRules{*this};
@@ -655,6 +657,7 @@ void TfrmMain::UpdateMemoryView()
         UpdateRowChecksum(row);
     }
     ShowChangedCells();
+    UpdateLcdView();
 }
 
 void TfrmMain::ShowMachine()
@@ -693,9 +696,10 @@ void TfrmMain::ShowChangedCells()
 void TfrmMain::ShowStatus()
 {
     lblRunStatus->setText(QString::fromStdString(Trainer.StatusText()));
-    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at 576 kHz)")
+    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at %3 kHz)")
                            .arg(Trainer.Cycles())
-                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3));
+                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3)
+                           .arg(3 * Trainer.Model().CyclesPerSecond / 1000));
     lblRules->setText(Trainer.Rules() == TRuleSet::Chip ? QStringLiteral("Real chip rules")
                                                         : QStringLiteral("Trainer rules"));
 }
@@ -807,6 +811,7 @@ void TfrmMain::SetRunningLook(bool running)
     for (QAction* a : {acRun, acStepInto, acStepOver, acStepOut, acRunToCursor, acStepBack, acBreakpoints,
                        acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport})
         a->setEnabled(!running);
+    mnMachine->setEnabled(!running);
     mnRecent->setEnabled(!running && !Trainer.Files.Recent.empty());
     acStop->setEnabled(running);
 }
@@ -891,6 +896,7 @@ void TfrmMain::cbgMemorySetEditText(int ACol, int ARow, const std::string& Value
     if (!shown) return;
     cbgMemory->Data().SetCell(ACol, ARow, *shown);
     UpdateRowChecksum(ARow);
+    UpdateLcdView();
 }
 
 void TfrmMain::cbg_KeyUp(TAltComboGrid* grid, int qtKey)

@@ -73,8 +73,8 @@ TEST(CliArgs, BadUsageExitsTwoWithAMessage)
         std::string Message;  // part of what stderr says
     };
     const std::vector<Case> cases = {
-        {{}, "kelvane-cli: no subcommand given; use asm, run or disasm"},
-        {{"frob"}, "kelvane-cli: unknown subcommand frob; use asm, run or disasm"},
+        {{}, "kelvane-cli: no subcommand given; use asm, run, disasm or models"},
+        {{"frob"}, "kelvane-cli: unknown subcommand frob; use asm, run, disasm or models"},
         {{"run", "p.asm", "--max-steps", ""}, "--max-steps: expected a decimal count, got ''"},
         {{"run", "p.asm", "--at", ""}, "--at: expected a hexadecimal address"},
         {{"run", "p.asm", "--poke", "C1OO=12"}, "--poke: the address 'C1OO' in 'C1OO=12' is not a hexadecimal address"},
@@ -86,7 +86,7 @@ TEST(CliArgs, BadUsageExitsTwoWithAMessage)
         {{"run", "p.asm", "--set", "W=1"}, "unknown register 'W'"},
         {{"run", "p.asm", "--poke", "C100=XY"}, "--poke: bytes must be"},
         {{"run", "p.asm", "--max-steps", "-5"}, "--max-steps: expected a decimal count"},
-        {{"run", "p.asm", "--dump", "stack"}, "--dump: expected regs, iram or mem:START-END"},
+        {{"run", "p.asm", "--dump", "stack"}, "--dump: expected regs, iram, mem:START-END or lcd"},
         {{"run", "p.asm", "--rules", "fast"}, "--rules: expected trainer or chip"},
         {{"disasm", "i.bin"}, "--at is required"},
         {{"asm", "a.asm", "b.asm"}, ""},
