@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "SettingsLocation.h"
 #include "frmuMain.h"
 #include "uSettings.h"
 #include "uTheme.h"
@@ -43,7 +46,12 @@ int main(int argc, char* argv[])
         return 2;
     }
     ApplyDarkTheme(app);
-    TTrainer trainer(*Machine, SettingsFilePath(QCoreApplication::applicationFilePath().toStdString()));
+    const std::filesystem::path settings =
+        SettingsFileFor(QCoreApplication::applicationFilePath().toStdString(), CurrentSettingsPlace(KELVANE_BUILD_DIR));
+    // The user's config folder may not exist yet; a failure shows when the settings are written.
+    std::error_code ignored;
+    std::filesystem::create_directories(settings.parent_path(), ignored);
+    TTrainer trainer(*Machine, settings);
     TfrmMain window(trainer);
     window.move(window.screen()->availableGeometry().center() - window.rect().center());
     window.show();

@@ -77,39 +77,68 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     TAsmOptions asmOptions;
     std::string asmSource, asmOutput, asmSettings;
     auto* asmCommand = app.add_subcommand("asm", "Assemble a worksheet source file and print its listing.");
-    asmCommand->add_option("PROG", asmSource, "worksheet source file (.asm); - reads standard input")->required();
+    asmCommand->add_option("PROG", asmSource, "worksheet source file (.asm); - reads standard input")->required()->type_name("FILE");
     auto* asmOutputOption = asmCommand->add_option("-o,--output", asmOutput,
-                                                   "write the program as an IMG file and its CFG file, as Export does");
-    auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)");
+                                                   "write the program as an IMG file and its CFG file, as Export does")
+                                ->type_name("OUT.IMG");
+    auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)")
+                                  ->type_name("FILE");
     std::string asmModel, runModel, lcdPng;
-    auto* asmModelOption = asmCommand->add_option("--model", asmModel, "machine model (PC-1403, pc1350 ...): its memory windows");
+    auto* asmModelOption = asmCommand->add_option("--model", asmModel, "machine model (PC-1403, pc1350 ...): its memory windows")
+                               ->type_name("MODEL");
     std::string asmSyntax, runSyntax;
-    auto* asmSyntaxOption = asmCommand->add_option("--syntax", asmSyntax, "kelvane (default), pasm or yasm: the source file's syntax");
+    auto* asmSyntaxOption = asmCommand->add_option("--syntax", asmSyntax, "kelvane (default), pasm or yasm: the source file's syntax")
+                                ->type_name("SYNTAX");
 
     std::string program, at, pc, maxSteps, until, rules, runSettings;
     std::vector<std::string> sets, pokes, dumps;
-    bool trace = false;
+    bool trace = false, asImage = false, asSource = false;
     auto* run = app.add_subcommand("run", "Store or load a program, run it and print the state it leaves.");
-    run->add_option("PROGRAM", program, "worksheet source file (.asm) or raw memory image; - reads an image from standard input")->required();
-    auto* atOption = run->add_option("--at", at, "where the program goes (hexadecimal; default: .ORG or the RAM window + 100)");
-    auto* pcOption = run->add_option("--pc", pc, "where the run starts (hexadecimal; default: the program's address)");
-    run->add_option("--set", sets, "set a register before the run, REG=HEX (repeatable)");
-    run->add_option("--poke", pokes, "write bytes into memory before the run, ADDR=BYTES (repeatable)");
-    run->add_option("--max-steps", maxSteps, "instruction budget (decimal, default 10000000); exit status 3 when used up");
-    auto* untilOption = run->add_option("--until", until, "stop when PC reaches this address (hexadecimal)");
+    run->add_option("PROGRAM", program, "source file, or raw memory image when it ends in .bin or .img; - reads an image from standard input")
+        ->required()
+        ->type_name("FILE");
+    auto* imageFlag = run->add_flag("--image", asImage, "PROGRAM is a raw memory image, whatever its name");
+    run->add_flag("--source", asSource, "PROGRAM is a source file, whatever its name")->excludes(imageFlag);
+    auto* atOption = run->add_option("--at", at, "where the program goes (hexadecimal; default: .ORG or the RAM window + 100)")
+                         ->type_name("ADDR");
+    auto* pcOption = run->add_option("--pc", pc, "where the run starts (hexadecimal; default: the program's address)")
+                         ->type_name("ADDR");
+    run->add_option("--set", sets, "set a register before the run (repeatable)")->type_name("REG=HEX");
+    run->add_option("--poke", pokes, "write bytes into memory before the run (repeatable)")->type_name("ADDR=BYTES");
+    auto* maxStepsOption = run->add_option("--max-steps", maxSteps,
+                                           "instruction budget (decimal, default 10000000); exit status 3 when used up")
+                               ->type_name("N");
+    auto* untilOption = run->add_option("--until", until, "stop when PC reaches this address (hexadecimal)")->type_name("ADDR");
     run->add_flag("--trace", trace, "print one line per instruction: address, bytes, mnemonic, registers");
-    run->add_option("--dump", dumps, "print regs, iram, mem:START-END or lcd after the run (repeatable)");
-    auto* rulesOption = run->add_option("--rules", rules, "trainer (default) or chip: the real processor's rules");
-    auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)");
-    auto* runModelOption = run->add_option("--model", runModel, "machine model (PC-1403, pc1350 ...): its windows, LCD and clock");
-    auto* lcdPngOption = run->add_option("--lcd-png", lcdPng, "write the LCD after the run as a PNG picture");
-    auto* runSyntaxOption = run->add_option("--syntax", runSyntax, "kelvane, pasm or yasm: PROGRAM is a source file in this syntax");
+    run->add_option("--dump", dumps, "print regs, iram, mem:START-END or lcd after the run (repeatable)")->type_name("WHAT");
+    auto* rulesOption = run->add_option("--rules", rules, "trainer (default) or chip: the real processor's rules")
+                            ->type_name("RULES");
+    auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)")
+                                  ->type_name("FILE");
+    auto* runModelOption = run->add_option("--model", runModel, "machine model (PC-1403, pc1350 ...): its windows, LCD and clock")
+                               ->type_name("MODEL");
+    auto* lcdPngOption = run->add_option("--lcd-png", lcdPng, "write the LCD after the run as a PNG picture")->type_name("FILE");
+    auto* runSyntaxOption = run->add_option("--syntax", runSyntax, "kelvane, pasm or yasm: PROGRAM is a source file in this syntax")
+                                ->type_name("SYNTAX");
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
-    disasm->add_option("IMAGE", image, "raw memory image (bytes in ascending address order); - reads standard input")->required();
-    disasm->add_option("--at", disasmAt, "address of the image's first byte (hexadecimal)")->required();
-    auto* lengthOption = disasm->add_option("--length", length, "bytes to read from the start of the image (decimal)");
+    disasm->add_option("IMAGE", image, "raw memory image (bytes in ascending address order); - reads standard input")->required()->type_name("FILE");
+    disasm->add_option("--at", disasmAt, "address of the image's first byte (hexadecimal)")->required()->type_name("ADDR");
+    auto* lengthOption = disasm->add_option("--length", length, "bytes to read from the start of the image (decimal)")
+                             ->type_name("N");
+
+    // Before CLI11's own words: no subcommand, or one it does not know.
+    const char* kSubcommands = "asm, run, disasm or models";
+    if (args.empty()) {
+        err << "kelvane-cli: no subcommand given; use " << kSubcommands << " (kelvane-cli --help shows them)\n";
+        return {std::nullopt, kExitUsage};
+    }
+    if (!args[0].empty() && args[0][0] != '-' && args[0] != "asm" && args[0] != "run" && args[0] != "disasm" &&
+        args[0] != "models") {
+        err << "kelvane-cli: unknown subcommand " << args[0] << "; use " << kSubcommands << '\n';
+        return {std::nullopt, kExitUsage};
+    }
 
     auto* models = app.add_subcommand("models", "List the machine models with their memory maps.");
 
@@ -128,11 +157,13 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
         } else if (*run) {
             TRunOptions options;
             options.Program = InputPath(program);
+            if (asImage) options.Kind = TProgramFileKind::Image;
+            if (asSource) options.Kind = TProgramFileKind::Source;
             options.At = OptionalAddress("--at", at, atOption);
             options.PC = OptionalAddress("--pc", pc, pcOption);
             options.Sets = EachValue<TRegisterAssignment>("--set", sets, ParseRegisterAssignment);
             options.Pokes = EachValue<TPoke>("--poke", pokes, ParsePoke);
-            if (!maxSteps.empty()) options.MaxSteps = CountValue("--max-steps", maxSteps);
+            if (maxStepsOption->count() != 0) options.MaxSteps = CountValue("--max-steps", maxSteps);
             options.Until = OptionalAddress("--until", until, untilOption);
             options.Trace = trace;
             options.Dumps = EachValue<TDumpRequest>("--dump", dumps, ParseDumpRequest);
@@ -156,8 +187,13 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             parsed.Command = TModelsOptions{};
         }
     } catch (const CLI::ParseError& e) {
-        // --help ends with status 0; everything else is bad usage.
-        parsed.ExitStatus = app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+        // --help ends with status 0; everything else is bad usage, said once with the tool's name.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            parsed.ExitStatus = app.exit(e, out, err) == 0 ? kExitOk : kExitUsage;
+        } else {
+            err << "kelvane-cli: " << e.what() << "\nkelvane-cli --help shows the subcommands and their options\n";
+            parsed.ExitStatus = kExitUsage;
+        }
         parsed.Command.reset();
     }
     return parsed;

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <ostream>
 #include <string>
 
@@ -21,11 +23,16 @@ namespace {
 
 constexpr std::size_t kAddressSpace = 0x10000;
 
-void Complain(std::ostream& err, const std::string& message) { err << "kelvane-cli: " << message << '\n'; }
+void Complain(std::ostream& err, const std::string& message) { err << "kelvane-cli: " << PlainMessage(message) << '\n'; }
 
-bool IsSourceFile(const std::filesystem::path& path) { return UpperAscii(path.extension().string()) == ".ASM"; }
+std::string PathText(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 // A trainer on its own machine with the settings read as the window reads them, but never written.
+// A settings file that is named must exist.
 struct TSession {
     std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
     TTrainer Trainer;
@@ -34,6 +41,10 @@ struct TSession {
     TSession(const std::optional<std::filesystem::path>& settings, const TMachineModel* model, std::ostream& err)
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
+        // The tool never steps back.
+        Trainer.KeepHistory(false);
+        if (settings && !std::filesystem::exists(*settings))
+            throw std::runtime_error(PathText(*settings) + ": no such settings file");
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
         // What the settings or the ROM image gave that was done without: said once, then on.
         for (const std::string& notice : Trainer.Notices) Complain(err, "warning: " + notice);
@@ -47,6 +58,14 @@ struct TSession {
 // One text line per worksheet line, after the .ORG line when there is one.
 int SourceLineNumber(const TSourceText& text, int line) { return line + 1 + (text.Org ? 1 : 0); }
 
+// Why a line shows "??": the assembler's reason where it gave one.
+std::string LineProblem(const TWorksheetLine& l)
+{
+    if (!l.Problem.empty()) return l.Problem;
+    if (l.RowOpcode < 0) return "unknown mnemonic '" + TrimText(l.OpCode) + "'";
+    return "the operand '" + TrimText(l.Operand) + "' does not fit " + TrimText(l.OpCode);
+}
+
 // The source file read into the session's worksheet, every line assembled as typing would.
 // Reports each problem as FILE:LINE: message and gives false when there was one.
 bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourceSyntax syntax,
@@ -54,7 +73,7 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourc
 {
     const std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
     if (const auto* error = std::get_if<std::string>(&read)) {
-        err << *error << '\n';
+        Complain(err, *error);
         return false;
     }
     const TReadSource& source = std::get<TReadSource>(read);
@@ -74,10 +93,7 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourc
         const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
         if (l.MCode.find("??") == std::string::npos) continue;
         ok = false;
-        // A label line says what is wrong with it (out of range, unknown label ...).
-        const std::string what = l.Problem.empty() ? "cannot assemble '" + TrimText(l.OpCode + " " + l.Operand) + "'"
-                                                   : l.Problem;
-        err << FormatSourceError(file.string(), {SourceLineNumber(text, line), what}) << '\n';
+        Complain(err, FormatSourceError(PathText(file), {SourceLineNumber(text, line), LineProblem(l)}));
     }
     return ok;
 }
@@ -99,56 +115,94 @@ bool ProgramKept(TSession& session, const std::filesystem::path& file, std::ostr
     return true;
 }
 
-template <TRuleSet Rules>
-TRunSummary RunWithRules(TSC61860& s, const TRunOptions& options, std::ostream* trace)
+// The same file, whatever the names say: both exist and are one, or both name the same place.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
-    TRunPlan plan;
-    plan.Budget = options.MaxSteps;
-    if (options.Until) {
-        plan.Kind = TRunKind::RunTo;
-        plan.Target = *options.Until;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ec);
+    if (ec) return false;
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, ec);
+    return !ec && ca == cb;
+}
+
+std::string ReasonWord(TStopReason reason)
+{
+    switch (reason) {
+    case TStopReason::Returned: return "returned";
+    case TStopReason::Reached: return "until";
+    case TStopReason::Budget: return "budget";
+    case TStopReason::Left: return "left";
+    case TStopReason::Breakpoint: return "breakpoint";
+    default: return "stopped";
     }
-    TRun run(s, plan);
-    const TBreakpointSet noBreakpoints;
-    std::uint64_t cycles = 0;
-    TStopReason reason;
-    if (trace) {
-        reason = run.Advance(s, noBreakpoints, options.MaxSteps, [&](TSC61860& m) {
-            const std::string instruction = FormatTraceInstruction(m);
-            cycles += StepCycles(m, Rules);
-            Step<Rules>(m, 0);
-            *trace << instruction << FormatRegisters(m);
-        });
-    } else {
-        reason = run.Advance(s, noBreakpoints, options.MaxSteps, [&cycles](TSC61860& m) {
-            cycles += StepCycles(m, Rules);
-            Step<Rules>(m, 0);
-        });
-    }
-    return {reason, run.Steps(), cycles};
 }
 
 }  // namespace
 
-TRunSummary RunMachine(TSC61860& s, const TRunOptions& options, std::ostream* trace)
+std::string PlainMessage(const std::string& text)
 {
-    return options.Rules == TRuleSet::Chip ? RunWithRules<TRuleSet::Chip>(s, options, trace)
-                                           : RunWithRules<TRuleSet::Trainer>(s, options, trace);
+    // "filesystem error: WHAT: REASON [PATH]" becomes "PATH: WHAT: REASON".
+    constexpr std::string_view prefix = "filesystem error: ";
+    if (text.rfind(prefix, 0) != 0) return text;
+    std::string rest = text.substr(prefix.size());
+    const std::size_t open = rest.find(" [");
+    if (open == std::string::npos || rest.empty() || rest.back() != ']') return rest;
+    std::string paths = rest.substr(open + 2, rest.size() - open - 3);
+    rest.resize(open);
+    // A second path follows the first as "] [".
+    const std::size_t second = paths.find("] [");
+    if (second != std::string::npos) paths.resize(second);
+    return paths + ": " + rest;
 }
 
-std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary, std::uint32_t cyclesPerSecond)
+std::string FormatAddressRanges(const std::vector<std::uint16_t>& addresses)
 {
-    std::string reason;
-    switch (summary.Reason) {
-    case TStopReason::Returned: reason = "returned"; break;
-    case TStopReason::Reached: reason = "until"; break;
-    case TStopReason::Budget: reason = "budget"; break;
-    default: reason = "stopped"; break;
+    constexpr std::size_t kShown = 4;
+    std::string text;
+    std::size_t ranges = 0;
+    for (std::size_t i = 0; i < addresses.size();) {
+        std::size_t j = i;
+        while (j + 1 < addresses.size() && addresses[j + 1] == static_cast<std::uint16_t>(addresses[j] + 1)) ++j;
+        if (ranges < kShown) {
+            if (!text.empty()) text += ", ";
+            text += IntToHex(addresses[i], 4);
+            if (j > i) text += "-" + IntToHex(addresses[j], 4);
+        }
+        ++ranges;
+        i = j + 1;
     }
+    if (ranges > kShown) text += " and " + std::to_string(ranges - kShown) + " more ranges";
+    return text;
+}
+
+TStopReason RunProgram(TTrainer& trainer, const TRunOptions& options, std::optional<TProgramRange> program,
+                       std::ostream* trace)
+{
+    trainer.Debug.InstructionBudget = options.MaxSteps;
+    TRunRequest request = trainer.RunRequest(options.Until ? TRunKind::RunTo : TRunKind::Run, options.Until.value_or(0));
+    // The run enters the program where PC stands, as a caller outside it would.
+    request.Start = trainer.Machine().PC;
+    request.Program = program;
+    TTraceFn traceFn;
+    if (trace)
+        traceFn = [trace](const TSC61860& m, TTracePoint point) {
+            if (point == TTracePoint::Before) *trace << FormatTraceInstruction(m);
+            else *trace << FormatRegisters(m);
+        };
+    return trainer.RunToEnd(request, traceFn);
+}
+
+std::string FormatRunSummary(const TTrainer& trainer)
+{
+    const TRunReport& run = trainer.LastRun();
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f", static_cast<double>(summary.Cycles) * 1000.0 / cyclesPerSecond);
-    return "stop=" + reason + " pc=" + IntToHex(s.PC, 4) + " steps=" + std::to_string(summary.Steps) +
-           " cycles=" + std::to_string(summary.Cycles) + " time_ms=" + time + "\n";
+    std::snprintf(time, sizeof time, "%.3f", trainer.CycleSeconds() * 1000.0);
+    std::string line = "stop=" + ReasonWord(run.Reason) + " pc=" + IntToHex(trainer.Machine().PC, 4) +
+                       " steps=" + std::to_string(run.Steps) + " cycles=" + std::to_string(trainer.Cycles()) +
+                       " time_ms=" + time;
+    if (run.Reason == TStopReason::Left) line += " left_from=" + IntToHex(run.LeftFrom, 4);
+    return line + "\n";
 }
 
 int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
@@ -162,6 +216,16 @@ int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
+        if (options.Output) {
+            // Writing the program over its own source would lose the source.
+            std::filesystem::path cfg = *options.Output;
+            cfg.replace_extension(".CFG");
+            for (const std::filesystem::path& written : {*options.Output, cfg})
+                if (SameFile(written, options.Source)) {
+                    Complain(err, PathText(written) + " is the source file itself; give another output file");
+                    return kExitInputError;
+                }
+        }
         TSession session(options.Settings, options.Model, err);
         std::vector<TDialectListingLine> listing;
         if (!LoadSourceFile(session, options.Source, options.Syntax, std::nullopt, err, &listing)) return kExitInputError;
@@ -203,34 +267,64 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
 {
     try {
         TSession session(options.Settings, options.Model, err);
-        TSC61860& m = session.Trainer.Machine();
-        if (options.Syntax || IsSourceFile(options.Program)) {
-            if (!LoadSourceFile(session, options.Program, options.Syntax.value_or(TSourceSyntax::Kelvane), options.At, err))
+        TTrainer& trainer = session.Trainer;
+        trainer.Debug.Rules = options.Rules;
+        trainer.SetRules(options.Rules, TTrainer::SettingsWrite::Skip);
+        std::optional<TProgramRange> program;
+        // A syntax named on the command line makes the file a source, whatever its name.
+        const TProgramFileKind kind =
+            options.Syntax ? TProgramFileKind::Source : options.Kind.value_or(ProgramFileKind(options.Program));
+        if (kind == TProgramFileKind::Source) {
+            const TSourceSyntax syntax = options.Syntax.value_or(TSourceSyntax::Kelvane);
+            if (!LoadSourceFile(session, options.Program, syntax, options.At, err)) return kExitInputError;
+            const std::size_t size = trainer.Worksheet.ProgramBytes().size();
+            const std::uint16_t at = trainer.LocateAddress();
+            if (at + size > kAddressSpace) {
+                Complain(err, PathText(options.Program) + ": the program's " + std::to_string(size) + " bytes from " +
+                                  IntToHex(at, 4) + " run past FFFF");
                 return kExitInputError;
-            if (!session.Trainer.Store().Stored()) return kExitInputError;
-            if (options.Syntax && *options.Syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Program, err))
-                return kExitInputError;
-        } else {
-            const std::uint16_t at = options.At.value_or(session.Trainer.LocateAddress());
-            session.Trainer.LoadMemoryImage(options.Program, at);
-            m.PC = at;
-        }
-        if (options.PC) m.PC = *options.PC;
-        for (const TRegisterAssignment& set : options.Sets) RegisterFields[set.Register].Write(m, set.Value);
-        for (const TPoke& poke : options.Pokes) {
-            for (std::size_t k = 0; k < poke.Bytes.size(); ++k) {
-                const auto address = static_cast<std::uint16_t>(poke.Address + k);
-                WriteByte(m, address, poke.Bytes[k]);
-                if (ReadByte(m, address) != poke.Bytes[k])
-                    Complain(err, "warning: " + IntToHex(address, 4) + " lies outside the writable windows; the poke is dropped");
             }
+            // Store writes only inside the writable windows, as the window's Store does; say what was left out.
+            const TStoreResult stored = trainer.Store();
+            if (!stored.Stored()) return kExitInputError;
+            // A community program must run as its assembler's bytes, or not at all.
+            if (syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Program, err)) return kExitInputError;
+            if (!stored.Outside.empty())
+                Complain(err, "warning: " + std::to_string(stored.Outside.size()) + " of the program's " +
+                                  std::to_string(size) + " bytes lie outside the writable windows and were not stored: " +
+                                  FormatAddressRanges(stored.Outside));
+            program = trainer.ProgramRange();
+        } else {
+            const std::uint16_t at = options.At.value_or(trainer.LocateAddress());
+            const std::size_t room = kAddressSpace - at;
+            bool longer = false;
+            const std::string bytes = ReadFileBounded(options.Program, room, &longer);
+            if (longer) {
+                Complain(err, PathText(options.Program) + ": longer than the " + std::to_string(room) + " bytes from " +
+                                  IntToHex(at, 4) + " to FFFF; give another --at");
+                return kExitInputError;
+            }
+            trainer.LoadMemoryImage(options.Program, at);
+            trainer.SetLocateAddress(at);
+            trainer.CommitRegister(kRegisterPC, at);
+            program = TProgramRange{at, at + static_cast<std::uint32_t>(bytes.size())};
         }
-        const TRunSummary summary = RunMachine(m, options, options.Trace ? &out : nullptr);
-        const TMachineModel& model = session.Trainer.Model();
-        out << FormatRunSummary(m, summary, model.CyclesPerSecond);
-        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(m, dump, model);
-        if (options.LcdPng) WriteLcdPng(model, m, *options.LcdPng);
-        return summary.Reason == TStopReason::Budget ? kExitBudget : kExitOk;
+        if (options.PC) trainer.CommitRegister(kRegisterPC, *options.PC);
+        for (const TRegisterAssignment& set : options.Sets) trainer.CommitRegister(set.Register, set.Value);
+        for (const TPoke& poke : options.Pokes) {
+            const std::vector<std::uint16_t> dropped = trainer.Poke(poke.Address, poke.Bytes);
+            if (!dropped.empty())
+                Complain(err, "warning: --poke " + IntToHex(poke.Address, 4) + ": " + std::to_string(dropped.size()) +
+                                  " of its " + std::to_string(poke.Bytes.size()) +
+                                  " bytes lie outside the writable windows and were dropped: " +
+                                  FormatAddressRanges(dropped));
+        }
+        RunProgram(trainer, options, program, options.Trace ? &out : nullptr);
+        const TMachineModel& model = trainer.Model();
+        out << FormatRunSummary(trainer);
+        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(trainer.Machine(), dump, model);
+        if (options.LcdPng) WriteLcdPng(model, trainer.Machine(), *options.LcdPng);
+        return trainer.LastRun().Reason == TStopReason::Budget ? kExitBudget : kExitOk;
     } catch (const std::exception& e) {
         Complain(err, e.what());
         return kExitInputError;
@@ -261,11 +355,11 @@ int RunDisasmCommand(const TDisasmOptions& options, std::ostream& out, std::ostr
     try {
         bytes = ReadFileBounded(options.Image, limit, &truncated);
     } catch (const std::exception& e) {
-        err << "kelvane-cli: " << e.what() << '\n';
+        Complain(err, e.what());
         return kExitInputError;
     }
     if (truncated && !options.Length) {
-        err << "kelvane-cli: " << options.Image.string() << ": larger than the 64 KB address space; give --length\n";
+        Complain(err, PathText(options.Image) + ": larger than the 64 KB address space; give --length");
         return kExitInputError;
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());

@@ -7,6 +7,7 @@
 #include "uCliValues.h"
 #include "uRunControl.h"
 #include "uSC61860.h"
+#include "uTrainer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,8 +34,9 @@ struct TAsmOptions {
 };
 
 struct TRunOptions {
-    std::filesystem::path Program;  // a source file (.asm) or a raw memory image
-    std::optional<TSourceSyntax> Syntax;  // given: Program is a source file in this syntax
+    std::filesystem::path Program;  // a source file or a raw memory image (.bin, .img), see ProgramFileKind
+    std::optional<TProgramFileKind> Kind;  // --image or --source: what the file is, whatever its name
+    std::optional<TSourceSyntax> Syntax;   // given: Program is a source file in this syntax
     std::optional<std::uint16_t> At;
     std::optional<std::uint16_t> PC;
     std::vector<TRegisterAssignment> Sets;
@@ -67,19 +69,19 @@ struct TParsedArgs {
 };
 TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// What a run did: why it ended, the instructions executed and their machine cycles.
-struct TRunSummary {
-    TStopReason Reason;
-    std::uint64_t Steps = 0;
-    std::uint64_t Cycles = 0;
-};
-// Runs from s.PC until a RTN returns from the starting level, PC reaches options.Until or
-// options.MaxSteps instructions ran; with trace, one line per instruction.
-TRunSummary RunMachine(TSC61860& s, const TRunOptions& options, std::ostream* trace);
-// "stop=returned pc=C200 steps=10 cycles=84 time_ms=0.438": the reason is returned, until or budget;
-// the time at the model's machine cycles a second.
-std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary,
-                             std::uint32_t cyclesPerSecond = DefaultMachineModel().CyclesPerSecond);
+// The run of a stored or loaded program, through the trainer's run control: until its own RTN returns
+// to its caller, PC reaches options.Until, a RTN leaves the program or options.MaxSteps instructions
+// ran; with trace, one line per instruction. PC is the program's entry.
+TStopReason RunProgram(TTrainer& trainer, const TRunOptions& options, std::optional<TProgramRange> program,
+                       std::ostream* trace);
+// "stop=returned pc=0000 steps=10 cycles=84 time_ms=0.438": the reason is returned, until, left or
+// budget; the time at the model's machine cycles a second.
+std::string FormatRunSummary(const TTrainer& trainer);
+
+// A message without the library's wording: "prog.asm: cannot open file: No such file or directory".
+std::string PlainMessage(const std::string& text);
+// "C7FE-C801, FFFF": the addresses as ranges, the first few of them.
+std::string FormatAddressRanges(const std::vector<std::uint16_t>& addresses);
 
 int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err);
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err);

@@ -80,9 +80,14 @@ std::optional<TRegisterAssignment> ParseRegisterAssignment(std::string_view text
 std::optional<TPoke> ParsePoke(std::string_view text, std::string& error)
 {
     const std::size_t eq = text.find('=');
-    const auto address = eq == std::string_view::npos ? std::nullopt : ParseAddressArg(text.substr(0, eq));
-    if (!address) {
+    if (eq == std::string_view::npos) {
         error = "expected ADDR=BYTES, got '" + std::string(text) + "'";
+        return std::nullopt;
+    }
+    const auto address = ParseAddressArg(text.substr(0, eq));
+    if (!address) {
+        error = "the address '" + std::string(text.substr(0, eq)) + "' in '" + std::string(text) +
+                "' is not a hexadecimal address of up to four digits";
         return std::nullopt;
     }
     // Groups split by blanks or commas; a group is one digit or pairs of digits.
@@ -118,6 +123,11 @@ std::optional<TDumpRequest> ParseDumpRequest(std::string_view text, std::string&
         if (dash != std::string_view::npos) {
             const auto start = ParseAddressArg(range.substr(0, dash));
             const auto end = ParseAddressArg(range.substr(dash + 1));
+            if (start && end && *start > *end) {
+                error = "mem:START-END: the start " + IntToHex(*start, 4) + " lies above the end " + IntToHex(*end, 4) +
+                        ", got '" + std::string(text) + "'";
+                return std::nullopt;
+            }
             if (start && end) return TDumpMemory{*start, *end};
         }
     }

@@ -37,7 +37,7 @@ std::optional<TPoke> ParsePoke(std::string_view text, std::string& error);
 struct TDumpRegisters {};
 struct TDumpInternalRAM {};
 struct TDumpMemory {
-    std::uint16_t Start, End;  // inclusive; End may lie below Start, the range then wraps past FFFF
+    std::uint16_t Start, End;  // inclusive; Start not above End
 };
 struct TDumpLcd {};
 using TDumpRequest = std::variant<TDumpRegisters, TDumpInternalRAM, TDumpMemory, TDumpLcd>;

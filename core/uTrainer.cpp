@@ -51,15 +51,25 @@ std::string ShortName(const fs::path& path)
 }
 }  // namespace
 
-TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
-    : SettingsFile(std::move(settingsFile)), Now(LocalNow), FMachine(machine), FFileImage(TypedImage(false))
+TProgramFileKind ProgramFileKind(const fs::path& file)
 {
+    const std::string extension = UpperAscii(file.extension().string());
+    return extension == ".BIN" || extension == ".IMG" ? TProgramFileKind::Image : TProgramFileKind::Source;
+}
+
+TTrainer::TTrainer(TSC61860& machine, fs::path settingsFile)
+    : SettingsFile(std::move(settingsFile)), Now(LocalNow), FMachine(machine), FFileImage(TypedImage(false)),
+      FDebugger(machine)
+{
+    FDebugger.CommandEnded = [this](const TSC61860& before, const TSC61860& after) {
+        FChanges = CompareMachines(before, after);
+        Worksheet.ShowPCMarker(after.PC);
+    };
 }
 
 void TTrainer::Initialize(SettingsWrite write)
 {
-    TSC61860& m = FMachine;
-    Reset(m);
+    if (Running()) return;
     Notices.clear();
     // Every step runs whatever failed before it, so that the machine and the values always agree;
     // the first failure is thrown at the end.
@@ -67,39 +77,52 @@ void TTrainer::Initialize(SettingsWrite write)
     const auto note = [&failure] {
         if (!failure) failure = std::current_exception();
     };
-    // A settings file that cannot be read gives the defaults and is not written over.
     TIniFile ini;
+    TSettingsValues values;
+    // A settings file that cannot be read gives the defaults and is not written over.
     bool readable = true;
-    try {
-        ini = ReadIniFile(SettingsFile);
-    } catch (const fs::filesystem_error&) {
-        note();
-        readable = false;
-    }
-    const TMachineSetting machine = ReadMachineModel(ini);
-    FModel = machine.Model ? machine.Model : &DefaultMachineModel();
-    MachineNote = machine.Problem;
-    // The model's windows are what the file's window keys default to.
-    m.RamStart = FModel->Ram.Start;
-    m.RamEnd = FModel->Ram.End;
-    m.VramStart = FModel->DisplayRam.Start;
-    m.VramEnd = FModel->DisplayRam.End;
-    TSettingsValues values = ReadSettings(ini, m);
-    try {
-        LoadRomImage(values.RomFileName);
-    } catch (const fs::filesystem_error&) {
-        note();
-    }
-    m.RamStart = values.RamStart;
-    m.RamEnd = values.RamEnd;
-    m.VramStart = values.VramStart;
-    m.VramEnd = values.VramEnd;
-    if (MachineNote.empty()) MachineNote = WindowsNote(*FModel, m);
+    FChanges = {};
+    // One replacement of the machine: whatever step fails, the history holds the machine as it is
+    // then, and a failed settings write later cannot undo the ROM image or the windows.
+    FDebugger.Replace(
+        [&](TSC61860& m) {
+            Reset(m);
+            try {
+                ini = ReadIniFile(SettingsFile);
+            } catch (const fs::filesystem_error&) {
+                note();
+                readable = false;
+            }
+            const TMachineSetting machine = ReadMachineModel(ini);
+            FModel = machine.Model ? machine.Model : &DefaultMachineModel();
+            MachineNote = machine.Problem;
+            // The model's windows are what the file's window keys default to.
+            m.RamStart = FModel->Ram.Start;
+            m.RamEnd = FModel->Ram.End;
+            m.VramStart = FModel->DisplayRam.Start;
+            m.VramEnd = FModel->DisplayRam.End;
+            values = ReadSettings(ini, m);
+            Debug = ReadDebugSettings(ini);
+            FDebugger.SetRules(Debug.Rules);
+            try {
+                LoadRomImage(m, values.RomFileName);
+            } catch (const fs::filesystem_error&) {
+                note();
+            }
+            m.RamStart = values.RamStart;
+            m.RamEnd = values.RamEnd;
+            m.VramStart = values.VramStart;
+            m.VramEnd = values.VramEnd;
+            if (MachineNote.empty()) MachineNote = WindowsNote(*FModel, m);
+        },
+        TCycleCount::Restart);
+    FStatusText.clear();
     Worksheet.ExportRec = values.ExportRec;
     Settings = values;
     Files = ReadFileHistory(ini);
-    Debug = ReadDebugSettings(ini);
     for (const TIniProblem& problem : ini.Problems()) Notices.push_back(FormatIniProblem(SettingsFile, problem));
+    FMemoryAddress = 0x0000;
+    Worksheet.ShowPCMarker(FMachine.PC);
     if (write == SettingsWrite::Back && readable) {
         WriteSettings(ini, values);
         try {
@@ -108,14 +131,10 @@ void TTrainer::Initialize(SettingsWrite write)
             note();
         }
     }
-    Worksheet.ShowPCMarker(m.PC);
-    FMemoryAddress = 0x0000;
-    FCycles = 0;
-    RestartHistory();
     if (failure) std::rethrow_exception(failure);
 }
 
-void TTrainer::LoadRomImage(const std::string& name)
+void TTrainer::LoadRomImage(TSC61860& machine, const std::string& name)
 {
     if (name.empty()) return;
     // A relative ROM name is taken from the working folder, as written.
@@ -136,7 +155,7 @@ void TTrainer::LoadRomImage(const std::string& name)
         Notices.push_back("ROM image " + ShortName(rom) + " is a pipe, not a file; going on without it");
         return;
     }
-    ::LoadMemoryImage(FMachine, rom, 0x0000, 0xFFFF);
+    ::LoadMemoryImage(machine, rom, 0x0000, 0xFFFF);
 }
 
 bool TTrainer::WindowsDifferFromModel() const { return !WindowsNote(*FModel, FMachine).empty(); }
@@ -153,32 +172,43 @@ void TTrainer::UseModel(const TMachineModel& model)
 {
     if (Running()) return;
     FModel = &model;
-    FMachine.RamStart = model.Ram.Start;
-    FMachine.RamEnd = model.Ram.End;
-    FMachine.VramStart = model.DisplayRam.Start;
-    FMachine.VramEnd = model.DisplayRam.End;
+    // The windows change as a whole: the history starts from them.
+    FDebugger.Replace(
+        [&](TSC61860& m) {
+            m.RamStart = model.Ram.Start;
+            m.RamEnd = model.Ram.End;
+            m.VramStart = model.DisplayRam.Start;
+            m.VramEnd = model.DisplayRam.End;
+        },
+        TCycleCount::Keep);
     MachineNote.clear();
-    RestartHistory();
 }
 
 TStoreResult TTrainer::Store()
 {
+    if (Running()) return {};
     const std::uint16_t locate = Worksheet.LocateAddress;
-    FMachine.PC = locate;
-    Worksheet.ShowPCMarker(locate);
     // Label operands follow the start location the program goes to now.
     Worksheet.ResolveLabels();
-    // History and cycles start here even when an invalid line stops the rest: PC moved.
-    FCycles = 0;
     TStoreResult result;
     result.InvalidLine = Worksheet.FirstInvalidLine();
-    if (!result.InvalidLine) {
-        const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            WriteByte(FMachine, static_cast<std::uint16_t>(locate + i), bytes[i]);
-        result.Size = bytes.size();
-    }
-    RestartHistory();
+    // History and cycles start here even when an invalid line stops the rest: PC moved.
+    FDebugger.Replace(
+        [&](TSC61860& m) {
+            m.PC = locate;
+            if (result.InvalidLine) return;
+            const std::vector<std::uint8_t> bytes = Worksheet.ProgramBytes();
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const auto address = static_cast<std::uint16_t>(locate + i);
+                WriteByte(m, address, bytes[i]);
+                if (ReadByte(m, address) != bytes[i]) result.Outside.push_back(address);
+            }
+            result.Size = bytes.size();
+        },
+        TCycleCount::Restart);
+    FChanges = {};
+    FStatusText.clear();
+    Worksheet.ShowPCMarker(locate);
     return result;
 }
 
@@ -198,18 +228,13 @@ void TTrainer::ExportTo(const fs::path& img)
 
 void TTrainer::Execute()
 {
-    if (Running()) return;
-    BeginCommand();
-    StartAtLocation();
-    FCycles += StepCycles(FMachine, Debug.Rules);
-    Step(FMachine, 0, Debug.Rules);
-    FHistory.Stepped(FMachine, FCycles);
-    Worksheet.ShowPCMarker(FMachine.PC);
-    EndCommand();
+    if (FDebugger.Execute(Worksheet.LocateAddress)) FStatusText = "Stepped";
 }
 
 void TTrainer::New()
 {
+    if (Running()) return;
+    FDebugger.SetAddressBreakpoints({});
     Worksheet.New();
     FWorksheetFile.reset();
     FWorksheetSyntax = TSourceSyntax::Kelvane;
@@ -222,10 +247,12 @@ bool TTrainer::MovePCToLine(int line)
 {
     const std::optional<std::uint16_t> address = Worksheet.LineAddress(line);
     if (!address || Running()) return false;
-    const bool moved = FMachine.PC != *address;
-    FMachine.PC = *address;
+    FDebugger.Edit([&](TSC61860& m) {
+        const bool moved = m.PC != *address;
+        m.PC = *address;
+        return moved;
+    });
     Worksheet.ShowPCMarker(*address);
-    if (moved) Edited();
     return true;
 }
 
@@ -233,10 +260,12 @@ void TTrainer::CommitRegister(std::size_t index, std::uint32_t value)
 {
     if (index >= RegisterFields.size() || Running()) return;
     const TRegisterField& field = RegisterFields[index];
-    const std::uint32_t old = field.Read(FMachine);
-    field.Write(FMachine, value);
+    FDebugger.Edit([&](TSC61860& m) {
+        const std::uint32_t old = field.Read(m);
+        field.Write(m, value);
+        return field.Read(m) != old;
+    });
     if (index == kRegisterPC) Worksheet.ShowPCMarker(FMachine.PC);
-    if (field.Read(FMachine) != old) Edited();
 }
 
 std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::string& value)
@@ -245,9 +274,11 @@ std::optional<std::string> TTrainer::SetInternalRAMText(int cell, const std::str
     std::optional<std::string> shown;
     if (cell >= 0 && cell < static_cast<int>(FMachine.IRAM.size())) {
         const auto byte = static_cast<std::uint8_t>(HexToIntDef(TrimText(value), 0));
-        const bool changed = FMachine.IRAM[cell] != byte;
-        FMachine.IRAM[cell] = byte;
-        if (changed) Edited();
+        FDebugger.Edit([&](TSC61860& m) {
+            const bool changed = m.IRAM[cell] != byte;
+            m.IRAM[cell] = byte;
+            return changed;
+        });
         shown = IntToHex(byte, 2);
     }
     InternalRAMCommit.Reset();
@@ -261,9 +292,11 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
     if (row >= 0 && row < kMemoryPageRows && byte >= 0 && byte < kMemoryPageRowBytes) {
         const std::int32_t v = HexToIntDef(TrimText(value), 0);
         const auto address = static_cast<std::uint16_t>(PageRowAddress(row) + byte);
-        const std::uint8_t old = ReadByte(FMachine, address);
-        WriteByte(FMachine, address, static_cast<std::uint8_t>(v));
-        if (ReadByte(FMachine, address) != old) Edited();
+        FDebugger.Edit([&](TSC61860& m) {
+            const std::uint8_t old = ReadByte(m, address);
+            WriteByte(m, address, static_cast<std::uint8_t>(v));
+            return ReadByte(m, address) != old;
+        });
         shown = IntToHex(ReadByte(FMachine, address), 2);
     }
     MemoryCommit.Reset();
@@ -272,15 +305,9 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
 
 void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
 {
-    if (Running()) return;
     // A read that fails half way may have changed memory already; the history starts over either way.
-    try {
-        ::LoadMemoryImage(FMachine, file, start, 0xFFFF);
-    } catch (...) {
-        RestartHistory();
-        throw;
-    }
-    RestartHistory();
+    FChanges = {};
+    FDebugger.Replace([&](TSC61860& m) { ::LoadMemoryImage(m, file, start, 0xFFFF); }, TCycleCount::Keep);
 }
 
 void TTrainer::SaveMemoryImage(const fs::path& file, std::uint16_t start, std::uint16_t end) const
@@ -330,7 +357,9 @@ std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceS
 {
     std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
     if (const auto* error = std::get_if<std::string>(&read)) return *error;
+    if (Running()) return "a run goes on";
     TReadSource& source = std::get<TReadSource>(read);
+    FDebugger.SetAddressBreakpoints({});
     LoadLines(source.Text);
     FWorksheetFile = file;
     FWorksheetSyntax = syntax;
@@ -362,6 +391,8 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
         return e.what();
     }
     if (truncated) return Utf8Path(file) + ": larger than the 64 KB address space";
+    if (Running()) return "a run goes on";
+    FDebugger.SetAddressBreakpoints({});
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TSourceText text;
     text.Org = address;

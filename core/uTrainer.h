@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "DebugSession.h"
 #include "DialectSource.h"
-#include "MachineHistory.h"
 #include "MachineModel.h"
 #include "uCycles.h"
 #include "uHexText.h"
@@ -32,6 +32,7 @@
 struct TStoreResult {
     std::optional<int> InvalidLine;  // the first worksheet line whose M code holds "??"
     std::size_t Size = 0;            // bytes written from the start location
+    std::vector<std::uint16_t> Outside;  // addresses of the program's bytes that lie outside the writable windows
     bool Stored() const { return !InvalidLine; }
 };
 
@@ -39,6 +40,11 @@ inline constexpr int kMemoryPageRows = 16, kMemoryPageRowBytes = 8;
 
 inline constexpr std::size_t kAddressSpaceSize = 0x10000;
 inline constexpr const char* kUntitledName = "Untitled";
+
+// What a program file holds, for the window and the command line alike: .bin and .img files (any
+// letter case) are memory images, every other file is a source.
+enum class TProgramFileKind : std::uint8_t { Source, Image };
+TProgramFileKind ProgramFileKind(const std::filesystem::path& file);
 
 // What the last step, run or step back changed: the views show these cells in a colour of their own.
 struct TMachineChanges {
@@ -50,18 +56,14 @@ struct TMachineChanges {
 
 TMachineChanges CompareMachines(const TSC61860& before, const TSC61860& after);
 
-// A breakpoint set by address rather than on a worksheet line.
-struct TAddressBreakpoint {
+// One entry of the breakpoint list: a worksheet line's breakpoint (it moves with its line) or one by
+// address, which shows on a line whose address it is.
+struct TBreakpointEntry {
     std::uint16_t Address = 0;
     bool Enabled = true;
-    bool operator==(const TAddressBreakpoint&) const = default;
-};
-
-// How the last run ended, for the status bar.
-struct TRunReport {
-    TStopReason Reason = TStopReason::None;
-    std::uint64_t Steps = 0;
-    double Seconds = 0;  // wall-clock time from its start to its end
+    std::optional<int> Line;  // the line it is set on (OnLine), or the line at its address
+    bool OnLine = false;
+    bool operator==(const TBreakpointEntry&) const = default;
 };
 
 class TTrainer {
@@ -92,7 +94,8 @@ public:
     // What the last Initialize could not take but went on without, one message each: settings
     // values that did not read (FILE:LINE: ...), a ROM image that could not be looked for.
     std::vector<std::string> Notices;
-    // PC and the marker go to the start location even when an invalid line stops the rest.
+    // PC and the marker go to the start location even when an invalid line stops the rest. Like every
+    // command that changes the machine or replaces the worksheet, refused (nothing done) while a run goes on.
     TStoreResult Store();
     std::string ProposedExportName() const;
     // After a successful Store: the program as memory kept it, as an IMG file and its CFG file.
@@ -170,41 +173,76 @@ public:
     // The model and its windows take effect on the machine as it is; no file is touched.
     void UseModel(const TMachineModel& model);
 
-    // ---- The debugger. Initialize reads its settings; Store, Initialize and an image load start a
-    // new history and (but for the load) a new cycle count.
+    // ---- The debugger: a session that owns every change to the machine. Initialize reads its
+    // settings; Store, Initialize and an image load start a new history and (but for the load) a new
+    // cycle count. Every command and edit is refused while a run goes on.
     TDebugSettings Debug;
-    TRuleSet Rules() const { return Debug.Rules; }
+    TRuleSet Rules() const { return FDebugger.Rules(); }
+    const TDebugSession& Debugger() const { return FDebugger; }
+    // For a caller that never steps back: from the next Initialize, Store or image load on, no history.
+    void KeepHistory(bool keep) { FDebugger.KeepHistory = keep; }
     // Both write their key into the settings file (std::filesystem::filesystem_error on failure, the
     // value taken all the same); refused while a run goes on.
-    void SetRules(TRuleSet rules);
+    void SetRules(TRuleSet rules, SettingsWrite write = SettingsWrite::Back);
     void SetInstructionBudget(std::uint64_t budget);
-    std::uint64_t Cycles() const { return FCycles; }
-    double CycleSeconds() const { return static_cast<double>(FCycles) / FModel->CyclesPerSecond; }
+    std::uint64_t Cycles() const { return FDebugger.Cycles(); }
+    double CycleSeconds() const { return static_cast<double>(Cycles()) / FModel->CyclesPerSecond; }
 
-    // Breakpoints: a worksheet line's (it moves with its line) and a list by address.
+    // Breakpoints belong to the worksheet: New, Open and Import start without any. One on a line
+    // moves with its line; one by address shows on the line at its address.
     void ToggleBreakpoint(int line);
     bool HasBreakpoint(int line) const;
-    std::vector<TAddressBreakpoint> AddressBreakpoints;  // the window's list; BeginRun takes them as they are
+    // Every breakpoint: the lines' in line order, then those by address with no line of their own.
+    std::vector<TBreakpointEntry> Breakpoints() const;
+    // The list as edited: a line entry keeps its line's breakpoint (a line missing from it loses
+    // it); an address with a line there becomes that line's breakpoint when enabled.
+    void SetBreakpoints(const std::vector<TBreakpointEntry>& list);
+    const std::vector<TAddressBreakpoint>& AddressBreakpoints() const { return FDebugger.AddressBreakpoints(); }
+    void SetAddressBreakpoints(std::vector<TAddressBreakpoint> list);
     // Where a run stops: the addresses of the lines with a breakpoint and the enabled addresses.
     TBreakpointSet BreakpointAddresses() const;
 
     // A run in slices: BeginRun notes the state, ContinueRun advances it until it stops (the reason)
     // or the slice ends (None), StopRun ends it. Edits, Execute and Step back are refused meanwhile.
-    // RunTo runs to target; a PC of 0000 starts at the start location, as Execute does.
+    // RunTo runs to target; a PC of 0000 starts at the start location, as Execute does. A run begun
+    // at the start location ends at the program's own RTN with R as it was (see TDebugSession).
     bool BeginRun(TRunKind kind, std::uint16_t target = 0);
     TStopReason ContinueRun(std::uint64_t maxSteps);
     TStopReason ContinueRunFor(std::chrono::microseconds slice);
     void StopRun();
-    bool Running() const { return FRun.has_value(); }
-    std::uint64_t RunSteps() const { return FRun ? FRun->Steps() : FLastRun.Steps; }
-    const TRunReport& LastRun() const { return FLastRun; }
+    bool Running() const { return FDebugger.Running(); }
+    std::uint64_t RunSteps() const { return FDebugger.RunSteps(); }
+    const TRunReport& LastRun() const { return FDebugger.LastRun(); }
     // A whole run at once, for callers without a window to keep alive.
-    TStopReason RunToEnd(TRunKind kind, std::uint16_t target = 0);
+    TStopReason RunToEnd(TRunKind kind, std::uint16_t target = 0, const TTraceFn& trace = {});
+    TStopReason RunToEnd(const TRunRequest& request, const TTraceFn& trace = {});
+    // What a run of kind asks the debugger session: the worksheet's start, line breakpoints and program.
+    TRunRequest RunRequest(TRunKind kind, std::uint16_t target) const;
+    // Run to Cursor's target: the line's address; none, with the status text saying so, for a line without one.
+    std::optional<std::uint16_t> RunToLineTarget(int line);
+    // The breakpoint list's text of an entry: "C104  line 3: INCA", or "C104  no line at this address".
+    std::string BreakpointText(const TBreakpointEntry& entry) const;
+    // A new enabled breakpoint by address, with the line at that address.
+    TBreakpointEntry BreakpointEntryFor(std::uint16_t address) const;
+    // The status text becomes the model and its RAM window: "Machine: PC-1403, RAM E000-FFFF".
+    void AnnounceModel();
+    // The status bar's text: the run going on, the last run's report, or what the last command did.
+    std::string StatusText() const;
+    // The status text says why line does not assemble.
+    void ExplainInvalidLine(int line);
+    // The next line after current (before it, !forward) that does not assemble, round the ends; when
+    // there is none, the status text says that every line assembles.
+    std::optional<int> FindInvalidLine(int current, bool forward);
 
     // Undoes the last step or edit; false when nothing is left to undo or a run goes on.
     bool StepBack();
-    std::uint64_t HistoryDepth() const { return FHistory.Depth(); }
+    std::uint64_t HistoryDepth() const { return FDebugger.HistoryDepth(); }
     const TMachineChanges& Changes() const { return FChanges; }
+
+    // Pokes bytes into memory as one edit; returns the addresses that lie outside the writable windows.
+    std::vector<std::uint16_t> Poke(std::uint16_t address, const std::vector<std::uint8_t>& bytes);
+    // Where the stored program lies: the start location and the worksheet's bytes.
+    TProgramRange ProgramRange() const;
 
 private:
     // The four typed texts of every line and the start location, as the file holds them.
@@ -214,17 +252,10 @@ private:
     };
     TFileImage TypedImage(bool withLocate) const;
     void LoadLines(const TSourceText& text);
-    // Loads the named image from 0000 if a file of that name exists.
-    void LoadRomImage(const std::string& name);
-    void RestartHistory();
-    void Edited();
-    // A PC of 0000 moves to the start location before a step or a run.
-    void StartAtLocation();
-    void BeginCommand();  // notes the state the next Changes are taken against
-    void EndCommand();
-    void FinishRun(TStopReason reason);
-    template <TRuleSet R>
-    TStopReason Advance(std::uint64_t maxSteps);
+    // Loads the named image from 0000 into machine if a file of that name exists.
+    void LoadRomImage(TSC61860& machine, const std::string& name);
+    // The status text of a run that ended.
+    TStopReason RunEnded(TStopReason reason);
 
     TSC61860& FMachine;
     const TMachineModel* FModel = &DefaultMachineModel();
@@ -232,12 +263,7 @@ private:
     std::optional<std::filesystem::path> FWorksheetFile;
     TSourceSyntax FWorksheetSyntax = TSourceSyntax::Kelvane;
     TFileImage FFileImage;
-    std::uint64_t FCycles = 0;
-    TMachineHistory FHistory;
-    std::unique_ptr<TSC61860> FBefore = std::make_unique<TSC61860>();
+    TDebugSession FDebugger;
     TMachineChanges FChanges;
-    std::optional<TRun> FRun;
-    TBreakpointSet FRunBreakpoints;
-    std::chrono::steady_clock::time_point FRunStart;
-    TRunReport FLastRun;
+    std::string FStatusText;
 };

@@ -6,6 +6,7 @@ std::string_view StopReasonText(TStopReason reason)
     case TStopReason::None: return "Running";
     case TStopReason::Breakpoint: return "Breakpoint";
     case TStopReason::Returned: return "Returned";
+    case TStopReason::Left: return "Left the program";
     case TStopReason::Reached: return "Stepped";
     case TStopReason::Budget: return "Instruction budget used up";
     case TStopReason::Stopped: return "Stopped";
@@ -15,7 +16,8 @@ std::string_view StopReasonText(TStopReason reason)
 
 bool IsCallOpcode(std::uint8_t opcode) { return opcode == 0x78 || opcode >= 0xE0; }
 
-TRun::TRun(const TSC61860& s, const TRunPlan& plan) : FBudget(plan.Budget), FStartR(s.R)
+TRun::TRun(const TSC61860& s, const TRunPlan& plan, const TRunContext& context)
+    : FBudget(plan.Budget), FStartR(s.R), FProgram(context.Program)
 {
     switch (plan.Kind) {
     case TRunKind::StepInto: FSingle = true; break;
@@ -39,5 +41,14 @@ TRun::TRun(const TSC61860& s, const TRunPlan& plan) : FBudget(plan.Budget), FSta
         FTarget = plan.Target;
         break;
     }
-    if (FSingle) FBudget = 1;
+    if (FSingle) {
+        FBudget = 1;
+        return;
+    }
+    if (!context.OuterR) return;
+    // Runs go on to the program's own return; other commands stop at their level, which may be the outer one.
+    const std::uint8_t outer = *context.OuterR;
+    const auto belowOuter = static_cast<std::int8_t>(static_cast<std::uint8_t>(outer - s.R));
+    if (plan.Kind == TRunKind::Run || plan.Kind == TRunKind::RunTo || belowOuter <= 0) FStartR = outer;
+    FOuterLevel = FStartR == outer;
 }

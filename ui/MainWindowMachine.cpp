@@ -85,8 +85,7 @@ void TfrmMain::ChooseModel(const TMachineModel& model)
     // The start location the window proposes for the model's RAM, as at start-up.
     edAddress->setText(Hex(static_cast<std::uint16_t>(Trainer.Machine().RamStart + 0x100), 4));
     ed_Exit(edAddress);
-    FRunText = QStringLiteral("Machine: %1, RAM %2-%3")
-                   .arg(QString::fromStdString(model.Name), Hex(Trainer.Machine().RamStart, 4), Hex(Trainer.Machine().RamEnd, 4));
+    Trainer.AnnounceModel();
     ShowStatus();
 }
 

@@ -41,19 +41,21 @@ TfrmBreakpoints::TfrmBreakpoints(QWidget* parent) : QDialog(parent)
     connect(btnRemove, &QPushButton::clicked, this, [this] { delete lbBreakpoints->currentItem(); });
 }
 
-void TfrmBreakpoints::SetBreakpoints(const std::vector<TAddressBreakpoint>& list)
+void TfrmBreakpoints::SetBreakpoints(const std::vector<TBreakpointEntry>& list)
 {
     lbBreakpoints->clear();
-    for (const TAddressBreakpoint& b : list) AddEntry(b);
+    FEntries.clear();
+    for (const TBreakpointEntry& b : list) AddEntry(b);
 }
 
-std::vector<TAddressBreakpoint> TfrmBreakpoints::Breakpoints() const
+std::vector<TBreakpointEntry> TfrmBreakpoints::Breakpoints() const
 {
-    std::vector<TAddressBreakpoint> list;
+    std::vector<TBreakpointEntry> list;
     for (int i = 0; i < lbBreakpoints->count(); ++i) {
         const QListWidgetItem* item = lbBreakpoints->item(i);
-        list.push_back({static_cast<std::uint16_t>(HexToIntDef(item->text().toStdString(), 0)),
-                        item->checkState() == Qt::Checked});
+        TBreakpointEntry entry = FEntries[item->data(Qt::UserRole).toULongLong()];
+        if (!entry.OnLine) entry.Enabled = item->checkState() == Qt::Checked;
+        list.push_back(entry);
     }
     return list;
 }
@@ -70,19 +72,25 @@ void TfrmBreakpoints::AddTyped()
     const auto address = static_cast<std::uint16_t>(value);
     edBreakpointAddress->clear();
     // An address already listed is selected rather than listed twice.
-    const std::vector<TAddressBreakpoint> list = Breakpoints();
+    const std::vector<TBreakpointEntry> list = Breakpoints();
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].Address == address) {
             lbBreakpoints->setCurrentRow(static_cast<int>(i));
             return;
         }
-    AddEntry({address, true});
+    AddEntry(EntryFor ? EntryFor(address) : TBreakpointEntry{address, true, std::nullopt, false});
 }
 
-void TfrmBreakpoints::AddEntry(const TAddressBreakpoint& b)
+void TfrmBreakpoints::AddEntry(const TBreakpointEntry& b)
 {
-    auto* item = new QListWidgetItem(QString::fromStdString(IntToHex(b.Address, 4)), lbBreakpoints);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(b.Enabled ? Qt::Checked : Qt::Unchecked);
+    const std::string text = EntryText ? EntryText(b) : IntToHex(b.Address, 4);
+    auto* item = new QListWidgetItem(QString::fromStdString(text), lbBreakpoints);
+    item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(FEntries.size()));
+    FEntries.push_back(b);
+    // A line's breakpoint is on while it is listed; those by address can be switched off.
+    if (!b.OnLine) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(b.Enabled ? Qt::Checked : Qt::Unchecked);
+    }
     lbBreakpoints->setCurrentItem(item);
 }

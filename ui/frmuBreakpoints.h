@@ -1,9 +1,12 @@
-// "Breakpoints": the list of breakpoints by address, each added, removed, enabled or disabled. The
-// dialog edits a copy; the caller takes Breakpoints() when it is accepted.
+// "Breakpoints": every breakpoint, those on worksheet lines and those by address, each added,
+// removed, enabled or disabled. The dialog edits a copy; the caller takes Breakpoints() when it is
+// accepted. What an entry says and which line an address has come from the trainer.
 #pragma once
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "uTrainer.h"
@@ -17,9 +20,12 @@ class TfrmBreakpoints : public QDialog {
 public:
     explicit TfrmBreakpoints(QWidget* parent = nullptr);
 
-    void SetBreakpoints(const std::vector<TAddressBreakpoint>& list);
-    // In list order; the check box of an entry is its Enabled.
-    std::vector<TAddressBreakpoint> Breakpoints() const;
+    std::function<TBreakpointEntry(std::uint16_t)> EntryFor;
+    std::function<std::string(const TBreakpointEntry&)> EntryText;
+
+    void SetBreakpoints(const std::vector<TBreakpointEntry>& list);
+    // In list order; the check box of an entry is its Enabled (a line's breakpoint is on while listed).
+    std::vector<TBreakpointEntry> Breakpoints() const;
 
     QListWidget* lbBreakpoints;
     QLineEdit* edBreakpointAddress;
@@ -28,5 +34,7 @@ public:
 private:
     // The address typed, as four hexadecimal digits; an address already listed is not added twice.
     void AddTyped();
-    void AddEntry(const TAddressBreakpoint& b);
+    void AddEntry(const TBreakpointEntry& b);
+
+    std::vector<TBreakpointEntry> FEntries;  // by the index each item holds
 };

@@ -73,8 +73,7 @@ std::filesystem::path ToPath(const QString& text)
 // A dropped memory image is imported; anything else is read as a worksheet source file.
 bool IsMemoryImageName(const QString& file)
 {
-    return file.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive) ||
-           file.endsWith(QStringLiteral(".img"), Qt::CaseInsensitive);
+    return ProgramFileKind(ToPath(file)) == TProgramFileKind::Image;
 }
 
 // The one local file of a drag, or an empty text.
@@ -160,13 +159,6 @@ QPushButton* FooterButton(const QString& text, QWidget* parent, int width = 75)
 constexpr auto kRunSlice = std::chrono::milliseconds(8);
 constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
 
-QString RunText(const TRunReport& run)
-{
-    return QStringLiteral("%1: %2 instructions in %3 s")
-        .arg(QString::fromLatin1(StopReasonText(run.Reason).data(), StopReasonText(run.Reason).size()))
-        .arg(run.Steps)
-        .arg(run.Seconds, 0, 'f', 3);
-}
 }  // namespace
 
 TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
@@ -557,7 +549,6 @@ void TfrmMain::Initialize()
     }
     acRealChip->setChecked(Trainer.Rules() == TRuleSet::Chip);
     ShowMachineModel();
-    FRunText.clear();
     ShowStatus();
     RebuildRecentMenu();
     ShowWorksheetChanges();
@@ -590,7 +581,6 @@ void TfrmMain::btnExecuteClick()
 {
     if (Running()) return;
     Trainer.Execute();
-    FRunText = QStringLiteral("Stepped");
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -610,7 +600,6 @@ void TfrmMain::btnExportClick()
 void TfrmMain::StoreProgram(bool Export)
 {
     const TStoreResult result = Trainer.Store();
-    FRunText.clear();
     ShowStatus();
     ShowWorksheetChanges();
     if (!result.Stored()) {
@@ -751,10 +740,7 @@ void TfrmMain::ShowChangedCells()
 
 void TfrmMain::ShowStatus()
 {
-    if (Running())
-        lblRunStatus->setText(QStringLiteral("Running: %1 instructions").arg(Trainer.RunSteps()));
-    else
-        lblRunStatus->setText(FRunText);
+    lblRunStatus->setText(QString::fromStdString(Trainer.StatusText()));
     lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at %3 kHz)")
                            .arg(Trainer.Cycles())
                            .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3)
@@ -856,10 +842,6 @@ void TfrmMain::EndRun()
 {
     tmRun->stop();
     SetRunningLook(false);
-    FRunText = RunText(Trainer.LastRun());
-    if (Trainer.LastRun().Reason == TStopReason::Budget)
-        FRunText += QStringLiteral(" (the budget is %1; see InstructionBudget in the settings file)")
-                        .arg(Trainer.Debug.InstructionBudget);
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -882,9 +864,8 @@ void TfrmMain::SetRunningLook(bool running)
 void TfrmMain::RunToCursor()
 {
     const std::optional<std::uint16_t> address =
-        Trainer.Worksheet.LineAddress(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
+        Trainer.RunToLineTarget(cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows());
     if (!address) {
-        FRunText = QStringLiteral("The current line has no address to run to");
         ShowStatus();
         return;
     }
@@ -895,7 +876,7 @@ void TfrmMain::StepBack()
 {
     if (Running()) return;
     CommitFocusedBox();
-    FRunText = Trainer.StepBack() ? QStringLiteral("Stepped back") : QStringLiteral("Nothing left to step back");
+    Trainer.StepBack();
     ShowWorksheetChanges();
     ShowMachine();
 }
@@ -909,8 +890,13 @@ void TfrmMain::ToggleBreakpoint(int line)
 void TfrmMain::EditBreakpoints()
 {
     TfrmBreakpoints dialog(this);
-    dialog.SetBreakpoints(Trainer.AddressBreakpoints);
-    if (dialog.exec() == QDialog::Accepted) Trainer.AddressBreakpoints = dialog.Breakpoints();
+    dialog.EntryFor = [this](std::uint16_t address) { return Trainer.BreakpointEntryFor(address); };
+    dialog.EntryText = [this](const TBreakpointEntry& entry) { return Trainer.BreakpointText(entry); };
+    dialog.SetBreakpoints(Trainer.Breakpoints());
+    if (dialog.exec() == QDialog::Accepted) {
+        Trainer.SetBreakpoints(dialog.Breakpoints());
+        cbgAssembler->viewport()->update();
+    }
 }
 
 void TfrmMain::SetRealChipRules(bool on)
@@ -1031,7 +1017,7 @@ void TfrmMain::FocusWorksheetCell(int col, int row)
 void TfrmMain::ShowInvalidLine(int line)
 {
     FocusWorksheetCell(colOpCode, line + cbgAssembler->Data().FixedRows());
-    FRunText = QString::fromStdString(Trainer.Worksheet.InvalidLineText(line));
+    Trainer.ExplainInvalidLine(line);
     ShowStatus();
 }
 
@@ -1039,11 +1025,10 @@ void TfrmMain::GoToInvalidLine(bool forward)
 {
     CommitFocusedEdit();
     const int current = cbgAssembler->Data().Row() - cbgAssembler->Data().FixedRows();
-    if (const std::optional<int> line = Trainer.Worksheet.NextInvalidLine(current, forward)) {
+    if (const std::optional<int> line = Trainer.FindInvalidLine(current, forward)) {
         ShowInvalidLine(*line);
         return;
     }
-    FRunText = QStringLiteral("Every line assembles");
     ShowStatus();
 }
 

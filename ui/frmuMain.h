@@ -237,7 +237,6 @@ private:
     void ShowChangedCells();
     void ShowStatus();
 
-    QString FRunText;  // how the last debugger command ended
     QSet<QString> FShownFileErrors;  // settings file errors already shown
     std::bitset<32> FChangedBoxes;  // the register boxes shown in the changed colour
     std::chrono::steady_clock::time_point FLastRefresh;

@@ -1,5 +1,5 @@
-// kelvane-cli run's loop: instructions per second through the run control with cycle counting, on
-// the Step benchmark's counted loop, 100 million instructions per run.
+// kelvane-cli run's loop: instructions per second through the trainer's run control (history and
+// cycle counting on), on the Step benchmark's counted loop, 100 million instructions per run.
 #include "uCliCommands.h"
 #include "LoopProgram.h"
 
@@ -19,11 +19,13 @@ void BM_CliRun(benchmark::State& state)
     for (auto _ : state) {
         // Each run starts from the program's start: a run that began inside the routine would end at its RTN.
         const auto s = bench::LoopMachine(options.Rules);
-        const TRunSummary summary = RunMachine(*s, options, nullptr);
-        steps += summary.Steps;
-        if (summary.Reason != TStopReason::Budget || !bench::LoopRanAsWritten(*s, options.Rules))
+        TTrainer trainer(*s, "unused.env");
+        trainer.SetRules(options.Rules, TTrainer::SettingsWrite::Skip);
+        const TStopReason reason = RunProgram(trainer, options, std::nullopt, nullptr);
+        steps += trainer.LastRun().Steps;
+        if (reason != TStopReason::Budget || !bench::LoopRanAsWritten(*s, options.Rules))
             state.SkipWithError("the loop did not run as written");
-        benchmark::DoNotOptimize(summary.Cycles);
+        benchmark::DoNotOptimize(trainer.Cycles());
     }
     state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }

@@ -33,7 +33,7 @@ void BM_RunWithBreakpointsAndHistory(benchmark::State& state)
     trainer.Worksheet.LocateAddress = 0xC100;
     trainer.Store();  // an empty worksheet: nothing written, the history starts here
     trainer.Debug.InstructionBudget = UINT64_MAX;
-    trainer.AddressBreakpoints = {{0xC200, true}, {0x8000, true}, {0x0000, true}};
+    trainer.SetAddressBreakpoints({{0xC200, true}, {0x8000, true}, {0x0000, true}});
     trainer.BeginRun(TRunKind::Run);
     double plainSeconds = 0;
     double runSeconds = 0;

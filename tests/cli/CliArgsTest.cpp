@@ -94,8 +94,13 @@ TEST(CliArgs, BadUsageExitsTwoWithAMessage)
         std::string Message;  // part of what stderr says
     };
     const std::vector<Case> cases = {
-        {{}, "A subcommand is required"},
-        {{"build"}, "A subcommand is required"},
+        {{}, "kelvane-cli: no subcommand given; use asm, run, disasm or models"},
+        {{"frob"}, "kelvane-cli: unknown subcommand frob; use asm, run, disasm or models"},
+        {{"run", "p.asm", "--max-steps", ""}, "--max-steps: expected a decimal count, got ''"},
+        {{"run", "p.asm", "--at", ""}, "--at: expected a hexadecimal address"},
+        {{"run", "p.asm", "--poke", "C1OO=12"}, "--poke: the address 'C1OO' in 'C1OO=12' is not a hexadecimal address"},
+        {{"run", "p.asm", "--dump", "mem:C110-C100"}, "the start C110 lies above the end C100"},
+        {{"run", "p.asm", "--image", "--source"}, "excludes"},
         {{"run"}, "PROGRAM is required"},
         {{"run", "p.asm", "--at", "C1000"}, "--at: expected a hexadecimal address"},
         {{"run", "p.asm", "--set", "Q"}, "--set: expected REG=HEX"},
@@ -115,6 +120,9 @@ TEST(CliArgs, BadUsageExitsTwoWithAMessage)
         EXPECT_FALSE(p.Args.Command);
         EXPECT_EQ(p.Args.ExitStatus, kExitUsage);
         EXPECT_NE(p.Err.find(c.Message), std::string::npos) << p.Err;
+        // One prefix, once.
+        EXPECT_EQ(p.Err.rfind("kelvane-cli: ", 0), 0u) << p.Err;
+        EXPECT_EQ(p.Err.find("kelvane-cli: ", 1), std::string::npos) << p.Err;
     }
 }
 
@@ -127,6 +135,11 @@ TEST(CliArgs, HelpExitsZero)
         EXPECT_EQ(p.Args.ExitStatus, kExitOk);
         EXPECT_NE(p.Out.find("Usage:"), std::string::npos);
     }
+    // Values are named by what they hold.
+    const Parsed run = Parse({"run", "--help"});
+    for (const char* name : {"--at ADDR", "--set REG=HEX", "--poke ADDR=BYTES", "--max-steps N", "--settings FILE"})
+        EXPECT_NE(run.Out.find(name), std::string::npos) << name << "\n" << run.Out;
+    EXPECT_EQ(run.Out.find("TEXT"), std::string::npos) << run.Out;
 }
 
 }  // namespace

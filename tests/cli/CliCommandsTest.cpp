@@ -85,7 +85,8 @@ TEST_F(CliCommands, AsmReportsEachLineThatDoesNotAssemble)
     const fs::path source = Write("bad.asm", ".ORG C100\n        LIA     21\n        FOO\n        RTN\n        BAR 12\n");
     const Result r = Run({"asm", source.string(), "-o", (Dir / "OUT.IMG").string()});
     EXPECT_EQ(r.Status, kExitInputError);
-    EXPECT_EQ(r.Err, source.string() + ":3: cannot assemble 'FOO'\n" + source.string() + ":5: cannot assemble 'BAR 12'\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + source.string() + ":3: unknown mnemonic 'FOO'\nkelvane-cli: " + source.string() +
+                         ":5: unknown mnemonic 'BAR'\n");
     EXPECT_FALSE(fs::exists(Dir / "OUT.IMG"));
 }
 
@@ -99,7 +100,7 @@ TEST_F(CliCommands, AsmResolvesLabelsAndGivesTheReasonOfALineThatDoesNot)
     const fs::path bad = Write("far.asm", ".ORG C100\n        JRP     nowhere\n        RTN\n");
     r = Run({"asm", bad.string()});
     EXPECT_EQ(r.Status, kExitInputError);
-    EXPECT_EQ(r.Err, bad.string() + ":2: unknown label: nowhere\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + bad.string() + ":2: unknown label: nowhere\n");
 }
 
 TEST_F(CliCommands, UnreadableInputIsAnInputError)
@@ -107,11 +108,20 @@ TEST_F(CliCommands, UnreadableInputIsAnInputError)
     const fs::path quote = Write("quote.asm", "        LIA 21\n\"open: RTN\n");
     Result r = Run({"asm", quote.string()});
     EXPECT_EQ(r.Status, kExitInputError);
-    EXPECT_EQ(r.Err.rfind(quote.string() + ":2: ", 0), 0u) << r.Err;
+    EXPECT_EQ(r.Err.rfind("kelvane-cli: " + quote.string() + ":2: ", 0), 0u) << r.Err;
 
-    r = Run({"run", (Dir / "missing.bin").string()});
+    // Plain words: the file first, then what went wrong.
+    for (const char* missing : {"missing.bin", "missing.asm"}) {
+        r = Run({"run", (Dir / missing).string()});
+        EXPECT_EQ(r.Status, kExitInputError);
+        EXPECT_EQ(r.Err.rfind("kelvane-cli: " + (Dir / missing).string() + ": ", 0), 0u) << r.Err;
+        EXPECT_NE(r.Err.find("No such file or directory"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("filesystem error"), std::string::npos) << r.Err;
+    }
+    // A settings file that is named must be there.
+    r = Run({"asm", quote.string(), "--settings", (Dir / "nosuch.env").string()});
     EXPECT_EQ(r.Status, kExitInputError);
-    EXPECT_NE(r.Err.find("missing.bin"), std::string::npos);
+    EXPECT_EQ(r.Err, "kelvane-cli: " + (Dir / "nosuch.env").string() + ": no such settings file\n");
     r = Run({"disasm", Dir.string(), "--at", "0"});
     EXPECT_EQ(r.Status, kExitInputError);
 }
@@ -130,7 +140,7 @@ TEST_F(CliCommands, RunGivesTheMachineTheWindowsCommandsGive)
     EXPECT_NE(registers.find(" K=2A "), std::string::npos) << registers;  // 7 * 6
     EXPECT_EQ(memory, "C100: 02 07");
 
-    // The window's way: open the same file, Store, then Execute as often as the tool stepped.
+    // The window's way: open the same file, Store, then Run (F5): the same run control.
     auto machine = std::make_unique<TSC61860>();
     TTrainer trainer(*machine, Dir / "settings.env");
     trainer.Initialize();
@@ -138,8 +148,8 @@ TEST_F(CliCommands, RunGivesTheMachineTheWindowsCommandsGive)
     LoadSource(trainer.Worksheet, std::get<TSourceText>(parsed));
     ASSERT_TRUE(trainer.Store().Stored());
     const std::size_t at = summary.find("steps=") + 6;
-    const int steps = std::stoi(summary.substr(at));
-    for (int k = 0; k < steps; ++k) trainer.Execute();
+    EXPECT_EQ(trainer.RunToEnd(TRunKind::Run), TStopReason::Returned);
+    EXPECT_EQ(trainer.LastRun().Steps, std::stoull(summary.substr(at)));
     EXPECT_EQ(FormatRegisters(trainer.Machine()), registers + "\n");
 }
 
@@ -166,7 +176,9 @@ TEST_F(CliCommands, RunTakesPokesAndTraces)
     EXPECT_EQ(r.Out.rfind("C100  10 C1 80  LIDP C1 80", 0), 0u) << r.Out;
     EXPECT_NE(r.Out.find("\nC103  57        LDD               PC=C104 "), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find(" A=5A "), std::string::npos);
-    EXPECT_NE(r.Err.find("0000 lies outside the writable windows"), std::string::npos);
+    EXPECT_EQ(r.Err, "kelvane-cli: warning: --poke 0000: 1 of its 1 bytes lie outside the writable windows and were dropped: 0000\n");
+    // The program's RTN returns to its caller: traced too.
+    EXPECT_NE(r.Out.find("\nC104  37        RTN               PC=0000 "), std::string::npos) << r.Out;
 }
 
 TEST_F(CliCommands, RunUnderTheChipsRulesDiffersWhereTheRulesDo)
@@ -194,6 +206,64 @@ TEST_F(CliCommands, DisassemblyAssemblesBackToTheImage)
     const Result cut = Run({"disasm", image.string(), "--at", "C100", "--length", "3"});
     EXPECT_EQ(cut.Status, kExitOk);
     EXPECT_NE(cut.Out.find(".DB"), std::string::npos) << cut.Out;
+}
+
+TEST_F(CliCommands, RunsOfTheSameProgramGiveTheSameResultAndNameAReturnThatLeavesIt)
+{
+    const fs::path source = Write("mul.asm", kMultiply);
+    const Result first = Run({"run", source.string(), "--dump", "regs"});
+    ASSERT_EQ(first.Status, kExitOk) << first.Err;
+    // R stays where it was before the run: the program's RTN returns to the tool.
+    EXPECT_EQ(first.Out.rfind("stop=returned pc=0000 ", 0), 0u) << first.Out;
+    EXPECT_NE(first.Out.find(" R=5B "), std::string::npos) << first.Out;
+
+    const fs::path wild = Write("wild.asm", ".ORG C100\n LIA 03\n CALL C106\n RTN\n PUSH\n PUSH\n RTN\n");
+    const Result left = Run({"run", wild.string()});
+    EXPECT_EQ(left.Status, kExitOk) << left.Err;
+    EXPECT_EQ(left.Out.substr(0, left.Out.find(" cycles=")), "stop=left pc=0303 steps=5") << left.Out;
+    EXPECT_NE(left.Out.find(" left_from=C108\n"), std::string::npos) << left.Out;
+}
+
+TEST_F(CliCommands, WhatAProgramFileIsAndWhereItMayGo)
+{
+    // A source is a source whatever its name; .bin and .img in any case are images; --image and --source say otherwise.
+    const fs::path text = Write("double.txt", ".ORG C100\n LIA 21\n LP+02\n ADM\n RTN\n");
+    Result r = Run({"run", text.string(), "--dump", "regs"});
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_NE(r.Out.find(" A=42 "), std::string::npos) << r.Out;
+    EXPECT_EQ(ProgramFileKind("x.Img"), TProgramFileKind::Image);
+    EXPECT_EQ(ProgramFileKind("x.BIN"), TProgramFileKind::Image);
+    EXPECT_EQ(ProgramFileKind("x.asm"), TProgramFileKind::Source);
+    EXPECT_EQ(ProgramFileKind("bin"), TProgramFileKind::Source);
+    const fs::path image = Write("inc.asm", std::string("\x42\x37", 2));  // INCA / RTN
+    r = Run({"run", image.string(), "--image", "--at", "C100", "--dump", "regs"});
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_NE(r.Out.find(" A=01 "), std::string::npos) << r.Out;
+
+    // An image longer than the room up to FFFF is refused, as disasm does.
+    const fs::path big = Write("big.bin", std::string(0x20, '\x42'));
+    r = Run({"run", big.string(), "--at", "FFF0"});
+    EXPECT_EQ(r.Status, kExitInputError);
+    EXPECT_EQ(r.Err, "kelvane-cli: " + big.string() + ": longer than the 16 bytes from FFF0 to FFFF; give another --at\n");
+
+    // Bytes that Store cannot write are counted and placed, in one line; so are a long poke's.
+    const fs::path edge = Write("edge.asm", ".ORG C7FE\n LIA 21\n LIB 12\n RTN\n");
+    r = Run({"run", edge.string(), "--max-steps", "5", "--poke", "C700=" + std::string(0x400, '1')});
+    EXPECT_EQ(r.Err, "kelvane-cli: warning: 3 of the program's 5 bytes lie outside the writable windows and were not "
+                     "stored: C800-C802\n"
+                     "kelvane-cli: warning: --poke C700: 256 of its 512 bytes lie outside the writable windows and were "
+                     "dropped: C800-C8FF\n");
+
+    // The output is never the source itself, by any name.
+    const fs::path prog = Write("prog.asm", ".ORG C100\n RTN\n");
+    fs::create_hard_link(prog, Dir / "ALIAS.IMG");
+    for (const fs::path& out : {prog, Dir / "." / "prog.asm", Dir / "ALIAS.IMG"}) {
+        SCOPED_TRACE(out.string());
+        r = Run({"asm", prog.string(), "-o", out.string()});
+        EXPECT_EQ(r.Status, kExitInputError);
+        EXPECT_NE(r.Err.find("is the source file itself"), std::string::npos) << r.Err;
+        EXPECT_EQ(ReadFileBounded(prog, 100), ".ORG C100\n RTN\n");
+    }
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 #include "StepCase.h"
 #include "TrainerFixture.h"
 #include "uCycles.h"
+#include "uFileIO.h"
 #include "uRegisters.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -98,7 +103,7 @@ TEST_F(DebuggerTest, BreakpointsStopBeforeTheirInstructionAndMoveWithTheirLine)
     // A line deleted takes its breakpoint along; a run started on a breakpoint leaves it.
     Sheet.DeleteLine(6);
     EXPECT_FALSE(Trainer.BreakpointAddresses().Has(0xC10A));
-    Trainer.AddressBreakpoints = {{0xC106, false}, {0xC10B, true}};
+    Trainer.SetAddressBreakpoints({{0xC106, false}, {0xC10B, true}});
     Machine->PC = 0xC100;
     EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Breakpoint);
     EXPECT_EQ(Machine->PC, 0xC10B);
@@ -124,9 +129,20 @@ TEST_F(DebuggerTest, ARunInSlicesRefusesEditsUntilStopped)
     EXPECT_EQ(Trainer.SetInternalRAMText(2, "77"), std::nullopt);
     EXPECT_FALSE(Trainer.MovePCToLine(0));
     EXPECT_FALSE(Trainer.StepBack());
+    // Nor does anything replace the machine or the worksheet under it.
+    Trainer.SetLocateAddress(0xC200);
+    Trainer.Store();
+    Trainer.Initialize();
+    Trainer.Poke(0xC100, {0x37});
+    Trainer.New();
+    Trainer.SetRules(TRuleSet::Chip);
+    EXPECT_EQ(Trainer.Rules(), TRuleSet::Trainer);
+    EXPECT_EQ(Sheet.Lines[0].OpCode, "JP");
+    EXPECT_EQ(Machine->Mem[0xC100], 0x79);
     EXPECT_EQ(Machine->PC, 0xC100);
     EXPECT_EQ(A(), 0);
     EXPECT_EQ(Trainer.RunSteps(), steps);
+    Trainer.SetLocateAddress(0xC100);
 
     Trainer.StopRun();
     EXPECT_FALSE(Trainer.Running());
@@ -279,4 +295,175 @@ TEST_F(DebuggerTest, StepBackReachesEveryEarlierStateExactly)
         }
         EXPECT_FALSE(Trainer.StepBack());
     }
+}
+
+TEST_F(DebuggerTest, RunsFromTheStartEndAtTheProgramsReturnWithRAsBefore)
+{
+    StoreCallingRoutine();
+    const std::uint8_t r = Machine->R;
+    // Every run starts where the last one left PC (0000: the start location) and gives the first one's result.
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        Machine->IRAM[IramCell::A] = 0;
+        EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Returned);
+        EXPECT_EQ(A(), 7);
+        EXPECT_EQ(Machine->R, r);
+        EXPECT_EQ(Machine->PC, 0);
+        EXPECT_EQ(Trainer.LastRun().Steps, 7u);
+    }
+    // The program's RTN counts and can be stepped back to.
+    ASSERT_TRUE(Trainer.StepBack());
+    EXPECT_EQ(Machine->PC, 0xC107);
+    EXPECT_EQ(Machine->R, r);
+
+    // Continued from a breakpoint inside the subroutine, the run goes on to the program's own return.
+    Trainer.Store();
+    Trainer.ToggleBreakpoint(5);
+    EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Breakpoint);
+    EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Returned);
+    EXPECT_EQ(Machine->PC, 0);
+    EXPECT_EQ(Machine->R, r);
+    EXPECT_EQ(Machine->IRAM[IramCell::B], 7);
+
+    // A run begun elsewhere than the start keeps the plain rule: its level's RTN runs and pops.
+    Trainer.ToggleBreakpoint(5);
+    Trainer.Store();
+    Trainer.CommitRegister(kRegisterPC, 0xC108);
+    EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Returned);
+    EXPECT_EQ(Machine->R, static_cast<std::uint8_t>(r + 2));
+}
+
+TEST_F(DebuggerTest, AReturnThatLeavesTheProgramIsNamedWithWhereItWent)
+{
+    // The subroutine pushes two bytes over its return address: its RTN goes to 0303.
+    Line(0, "LIA", "03");
+    Line(1, "CALL", "C1 06");
+    Line(2, "RTN");
+    Line(3, "PUSH");
+    Line(4, "PUSH");
+    Line(5, "RTN");
+    ASSERT_TRUE(Trainer.Store().Stored());
+    EXPECT_EQ(Trainer.RunToEnd(TRunKind::Run), TStopReason::Left);
+    EXPECT_EQ(Machine->PC, 0x0303);
+    EXPECT_EQ(Trainer.LastRun().LeftFrom, 0xC108);
+    EXPECT_EQ(Trainer.LastRun().LeftTo, 0x0303);
+    EXPECT_TRUE(Trainer.StatusText().starts_with("Left the program: the RTN at C108 went to 0303: 5 instructions in "))
+        << Trainer.StatusText();
+}
+
+TEST_F(DebuggerTest, StatusTextsNameTheReasonAndFitTheDuration)
+{
+    StoreCallingRoutine();
+    EXPECT_EQ(Trainer.RunToEnd(TRunKind::RunTo, 0xC109), TStopReason::Reached);
+    EXPECT_TRUE(Trainer.StatusText().starts_with("Reached the cursor: 3 instructions in ")) << Trainer.StatusText();
+    Trainer.Execute();
+    EXPECT_EQ(Trainer.StatusText(), "Stepped");
+    EXPECT_EQ(Trainer.RunToLineTarget(Sheet.LineCount() + 5), std::nullopt);
+    EXPECT_EQ(Trainer.StatusText(), "The current line has no address to run to");
+
+    struct Case { double seconds; const char* text; };
+    for (const Case& c : {Case{0, "0 \xC2\xB5s"}, Case{12.4e-6, "12 \xC2\xB5s"}, Case{3.44e-3, "3.4 ms"},
+                          Case{0.9996, "999.6 ms"}, Case{1.254, "1.25 s"}, Case{125.0, "125.00 s"}})
+        EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
+    TRunReport budget;
+    budget.Reason = TStopReason::Budget;
+    budget.Steps = 1;
+    budget.Budget = 1;
+    budget.Seconds = 2e-6;
+    EXPECT_EQ(FormatRunReport(budget),
+              "Instruction budget used up: 1 instruction in 2 \xC2\xB5s (the budget is 1; see InstructionBudget in the settings file)");
+}
+
+TEST_F(DebuggerTest, EveryEditGoesThroughTheSessionIsRefusedInARunAndStepsBack)
+{
+    StoreCallingRoutine();
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"register", [this] { Trainer.CommitRegister(kRegisterPC, 0xC105); }},
+        {"internal RAM", [this] { Trainer.SetInternalRAMText(3, "77"), Trainer.SetInternalRAMText(3, "77"); }},
+        {"memory", [this] { Trainer.SetMemoryText(0, 1, "AB"), Trainer.SetMemoryText(0, 1, "AB"); }},
+        {"PC to a line", [this] { Trainer.MovePCToLine(4); }},
+        {"poke", [this] { Trainer.Poke(0xC200, {1, 2, 3}); }},
+    };
+    Trainer.SetMemoryAddress(0xC000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = std::make_unique<TSC61860>(*Machine);
+        const std::uint64_t depth = Trainer.HistoryDepth();
+        c.edit();
+        EXPECT_EQ(Trainer.HistoryDepth(), depth + 1);
+        ASSERT_TRUE(Trainer.StepBack());
+        EXPECT_EQ(std::memcmp(before->Mem.data(), Machine->Mem.data(), Machine->Mem.size()), 0);
+        EXPECT_EQ(before->IRAM, Machine->IRAM);
+        EXPECT_EQ(before->PC, Machine->PC);
+        // While a run goes on, the edit is refused.
+        Line(Sheet.LineCount(), "JR-", "00");
+        ASSERT_TRUE(Trainer.BeginRun(TRunKind::RunTo, 0xFFFF));
+        const std::uint64_t running = Trainer.HistoryDepth();
+        c.edit();
+        EXPECT_EQ(Trainer.HistoryDepth(), running);
+        Trainer.StopRun();
+        Sheet.DeleteLine(Sheet.LineCount() - 1);
+        Trainer.Store();
+    }
+}
+
+TEST_F(DebuggerTest, StepBackAfterAFailedSettingsWriteKeepsTheROMImageAndWindows)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kelvane_failed_write_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    WriteFileWhole(dir / "rom.bin", std::string("\x5A\xA5", 2));
+    Trainer.SettingsFile = dir / "k.env";
+    WriteFileWhole(Trainer.SettingsFile, "[ROM]\r\nFileName=" + (dir / "rom.bin").string() + "\r\n[RAM]\r\nRamStart=0xB000\r\n");
+    // Any write past a few bytes fails (as on a full disk); reading goes on.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(Trainer.Initialize(), fs::filesystem_error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(Machine->Mem[0], 0x5A);
+    EXPECT_EQ(Machine->RamStart, 0xB000);
+    Trainer.Execute();
+    // As far back as Step back goes, the image and the windows stay.
+    ASSERT_TRUE(Trainer.StepBack());
+    while (Trainer.StepBack()) {
+    }
+    EXPECT_EQ(Machine->Mem[0], 0x5A);
+    EXPECT_EQ(Machine->Mem[1], 0xA5);
+    EXPECT_EQ(Machine->RamStart, 0xB000);
+    fs::remove_all(dir);
+}
+
+TEST_F(DebuggerTest, OneBreakpointListForLinesAndAddresses)
+{
+    StoreCallingRoutine();
+    Trainer.ToggleBreakpoint(4);
+    // An enabled address of a line becomes the line's; others stay by address, said to have no line.
+    Trainer.SetBreakpoints({Trainer.Breakpoints()[0], Trainer.BreakpointEntryFor(0xC109), {0xC105, false, 2, false},
+                            Trainer.BreakpointEntryFor(0xD000)});
+    const std::vector<TBreakpointEntry> expected{
+        {0xC108, true, 4, true}, {0xC109, true, 5, true}, {0xC105, false, 2, false}, {0xD000, true, std::nullopt, false}};
+    EXPECT_EQ(Trainer.Breakpoints(), expected);
+    EXPECT_EQ(Trainer.BreakpointText(expected[0]), "C108  line 5: INCA");
+    EXPECT_EQ(Trainer.BreakpointText(expected[3]), "D000  no line at this address");
+    EXPECT_FALSE(Trainer.HasBreakpoint(2));
+
+    // An address breakpoint shows on the line at its address, and F9 there takes it away.
+    Trainer.SetAddressBreakpoints({{0xC105, true}});
+    EXPECT_TRUE(Trainer.HasBreakpoint(2));
+    Trainer.ToggleBreakpoint(2);
+    EXPECT_FALSE(Trainer.HasBreakpoint(2));
+    EXPECT_TRUE(Trainer.AddressBreakpoints().empty());
+
+    // Breakpoints belong to the worksheet: a new one starts without any.
+    Trainer.SetAddressBreakpoints({{0xD000, true}});
+    Trainer.New();
+    EXPECT_TRUE(Trainer.Breakpoints().empty());
+    EXPECT_FALSE(Trainer.BreakpointAddresses().Has(0xD000));
 }

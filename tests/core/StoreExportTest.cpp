@@ -105,7 +105,10 @@ TEST_F(TrainerTest, StoreKeepsOnlyBytesInsideTheWritableWindows)
     Machine->Mem[0x0001] = 0x88;
     Sheet.LocateAddress = 0xFFFD;
     Line(0, ".DB4", "11 22 33 44");
-    EXPECT_TRUE(Trainer.Store().Stored());
+    const TStoreResult stored = Trainer.Store();
+    EXPECT_TRUE(stored.Stored());
+    // The bytes left out are named for the message.
+    EXPECT_EQ(stored.Outside, (std::vector<std::uint16_t>{0xFFFD, 0xFFFE}));
     EXPECT_EQ(Machine->Mem[0xFFFD], 0x99);  // outside both windows
     EXPECT_EQ(Machine->Mem[0xFFFE], 0x00);
     EXPECT_EQ(Machine->Mem[0xFFFF], 0x33);

@@ -1,3 +1,4 @@
+#include "SettingsLocation.h"
 #include "uSettings.h"
 
 #include <gtest/gtest.h>
@@ -493,4 +494,36 @@ TEST_F(SettingsFolder, SavedFileReadsBackUnchanged)
     const TIniFile reread = ReadIniFile(File);
     EXPECT_EQ(reread.Text(), first.Written);
     EXPECT_EQ(ReadSettings(reread, AfterReset()).RomFileName, "my rom.bin");
+}
+
+TEST(SettingsPlace, BesideTheProgramInItsBuildFolderElseInTheUsersConfigFolder)
+{
+    struct Case {
+        const char* name;
+        fs::path executable;
+        TSettingsPlace place;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"run from the build folder", "/src/k/build/release/app/kelvane", {"/src/k/build/release", "/home/u/.cfg", "/home/u"},
+         "/src/k/build/release/app/kelvane.env"},
+        {"installed, XDG_CONFIG_HOME set", "/usr/bin/kelvane", {"/src/k/build/release", "/home/u/.cfg", "/home/u"},
+         "/home/u/.cfg/kelvane/kelvane.env"},
+        {"installed, HOME only", "/usr/local/bin/kelvane", {"/src/k/build/release", std::nullopt, "/home/u"},
+         "/home/u/.config/kelvane/kelvane.env"},
+        {"a folder beside the build folder is not in it", "/src/k/build/release2/kelvane", {"/src/k/build/release", std::nullopt, "/home/u"},
+         "/home/u/.config/kelvane/kelvane.env"},
+        {"nothing known", "/opt/k/kelvane", {"", std::nullopt, std::nullopt}, "/opt/k/kelvane.env"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingsFileFor(c.executable, c.place), c.expected) << c.name;
+
+    // The environment: a relative XDG_CONFIG_HOME is ignored, as the XDG rules say.
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = oldXdg ? oldXdg : "";
+    ::setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_FALSE(CurrentSettingsPlace("/b").XdgConfigHome);
+    ::setenv("XDG_CONFIG_HOME", "/abs/cfg", 1);
+    EXPECT_EQ(CurrentSettingsPlace("/b").XdgConfigHome, fs::path("/abs/cfg"));
+    if (oldXdg) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -1,5 +1,8 @@
-# Runs one fuzz target for a bounded time on a fresh copy of its seed corpus.
-# Variables: FUZZER (executable), SEEDS (committed corpus), WORK (scratch folder), SECONDS.
+# Runs one fuzz target on a fresh copy of its seed corpus: a fixed number of inputs from a fixed seed,
+# so that a run passes or fails on the code alone. A failing input is copied to KEEP, which no run
+# deletes, and the command that replays it is printed.
+# Variables: FUZZER (executable), SEEDS (committed corpus), WORK (scratch folder), KEEP (kept failures),
+#            RUNS (inputs to run), SEED (libFuzzer's random seed), SYMBOLIZER (llvm-symbolizer, may be empty).
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
 file(GLOB seeds "${SEEDS}/*")
@@ -7,8 +10,14 @@ if(seeds)
   file(COPY ${seeds} DESTINATION "${WORK}/corpus")
 endif()
 
+# Sanitizer reports name functions and lines when the symbolizer is found.
+if(SYMBOLIZER AND NOT DEFINED ENV{ASAN_SYMBOLIZER_PATH})
+  set(ENV{ASAN_SYMBOLIZER_PATH} "${SYMBOLIZER}")
+endif()
+
+# -timeout is far above any input's time, so that a busy machine never turns a slow input into a failure.
 execute_process(
-  COMMAND "${FUZZER}" -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+  COMMAND "${FUZZER}" -seed=${SEED} -runs=${RUNS} -rss_limit_mb=2048 -timeout=120 -print_final_stats=1
           -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
   RESULT_VARIABLE rc
   OUTPUT_FILE "${WORK}/log.txt"
@@ -28,6 +37,19 @@ if(NOT rc EQUAL 0)
   endif()
   string(REPLACE ";" "\n" tail "${lines}")
   file(GLOB found "${WORK}/artifacts/*")
-  message(FATAL_ERROR "${name} failed (exit ${rc}); inputs kept: ${found}\n${tail}")
+  set(kept_text "")
+  foreach(input ${found})
+    get_filename_component(input_name "${input}" NAME)
+    file(MAKE_DIRECTORY "${KEEP}")
+    file(COPY "${input}" DESTINATION "${KEEP}")
+    # The bytes too, so that an input found on a machine that is gone can be made again from the log.
+    file(READ "${input}" hex LIMIT 4096 HEX)
+    string(APPEND kept_text "  kept: ${KEEP}/${input_name}\n  replay: ${FUZZER} ${KEEP}/${input_name}\n"
+                            "  bytes (hex, first 4096): ${hex}\n")
+  endforeach()
+  if(NOT found)
+    set(kept_text "  no input was written (the fuzzer itself failed)\n")
+  endif()
+  message(FATAL_ERROR "${name} failed (exit ${rc}) with -seed=${SEED} -runs=${RUNS}\n${kept_text}${tail}")
 endif()
 message(STATUS "${name} passed\n${stats_text}")

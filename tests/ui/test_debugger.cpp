@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstring>
@@ -132,24 +133,34 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     EXPECT_TRUE(Status().startsWith("Breakpoint: 3 instructions")) << Status().toStdString();
     EXPECT_EQ(window->edPC->text(), "C109");
 
-    // Started inside the subroutine, the run ends at the RTN of that level.
+    // Continued, the run goes on to the program's own return, which leaves R as it was before the run
+    // and PC at 0000, so that F5 again runs the program once more with the same result.
+    const std::uint8_t r = Machine->R + 2;
     QTest::mouseClick(window->btnRun, Qt::LeftButton);
     QTRY_VERIFY(!window->Running());
     EXPECT_EQ(A(), 7);
-    EXPECT_EQ(PC(), 0xC105);
-    EXPECT_TRUE(Status().startsWith("Returned: 2 instructions")) << Status().toStdString();
+    EXPECT_EQ(PC(), 0x0000);
+    EXPECT_EQ(Machine->R, r);
+    EXPECT_TRUE(Status().startsWith("Returned: 4 instructions")) << Status().toStdString();
     EXPECT_TRUE(window->lblCycles->text().startsWith(QStringLiteral("Cycles: %1 (").arg(Trainer->Cycles())));
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 6);
+    Press(Qt::Key_F9);
+    for (int run = 0; run < 3; ++run) {
+        Press(Qt::Key_F5);
+        QTRY_VERIFY(!window->Running());
+        EXPECT_EQ(Machine->R, r);
+        EXPECT_EQ(Machine->IRAM[IramCell::B], 7);
+    }
 
     // Without the breakpoint, Ctrl+F10 runs to the worksheet's current line.
     QTest::mouseClick(window->btnStore, Qt::LeftButton);
     window->cbgAssembler->setFocus();
-    window->cbgAssembler->Data().SetCurrent(colOpCode, 6);
-    Press(Qt::Key_F9);
     EXPECT_FALSE(window->cbgAssembler->RowHasDot(5 + 1));
     window->cbgAssembler->Data().SetCurrent(colOpCode, 3);
     Press(Qt::Key_F10, Qt::ControlModifier);
     QTRY_VERIFY(!window->Running());
     EXPECT_EQ(PC(), 0xC105);
+    EXPECT_TRUE(Status().startsWith("Reached the cursor: 5 instructions in ")) << Status().toStdString();
 }
 
 TEST_F(DebuggerWindow, BudgetStopsARunawayLoopWithAMessage)
@@ -241,6 +252,45 @@ TEST_F(DebuggerWindow, ALongRunStaysStoppableAndReadOnly)
     EXPECT_FALSE(window->Running());
 }
 
+TEST_F(DebuggerWindow, TheBreakpointsDialogListsEveryBreakpointAndANewWorksheetHasNone)
+{
+    TypeCallingRoutine();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    window->cbgAssembler->setFocus();
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 5);  // line 4, INCA at C108
+    Press(Qt::Key_F9);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TfrmBreakpoints*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->lbBreakpoints->count(), 1);
+        EXPECT_EQ(dialog->lbBreakpoints->item(0)->text(), "C108  line 5: INCA");
+        dialog->edBreakpointAddress->setFocus();
+        QTest::keyClicks(dialog->edBreakpointAddress, "D000");
+        QTest::keyClick(dialog->edBreakpointAddress, Qt::Key_Return);
+        ASSERT_EQ(dialog->lbBreakpoints->count(), 2);
+        EXPECT_EQ(dialog->lbBreakpoints->item(1)->text(), "D000  no line at this address");
+        // The line's breakpoint is removed here, as F9 would.
+        dialog->lbBreakpoints->setCurrentRow(0);
+        QTest::mouseClick(dialog->btnRemove, Qt::LeftButton);
+        dialog->accept();
+    });
+    window->acBreakpoints->trigger();
+    EXPECT_FALSE(window->cbgAssembler->RowHasDot(5));
+    const std::vector<TBreakpointEntry> expected{{0xD000, true, std::nullopt, false}};
+    EXPECT_EQ(Trainer->Breakpoints(), expected);
+
+    // Breakpoints belong to the worksheet: New starts without them.
+    QApplication::setActiveWindow(window.get());
+    window->cbgAssembler->Data().SetCurrent(colOpCode, 5);
+    Press(Qt::Key_F9);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+    });
+    window->acNew->trigger();
+    EXPECT_TRUE(Trainer->Breakpoints().empty());
+}
+
 TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
 {
     TypeCallingRoutine();
@@ -260,8 +310,11 @@ TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
         dialog->accept();
     });
     window->acBreakpoints->trigger();
-    const std::vector<TAddressBreakpoint> expected{{0xC10A, true}, {0xC105, false}};
-    EXPECT_EQ(Trainer->AddressBreakpoints, expected);
+    // An enabled address of a line becomes that line's breakpoint with its dot; a disabled one stays by address.
+    const std::vector<TBreakpointEntry> expected{{0xC10A, true, 6, true}, {0xC105, false, 2, false}};
+    EXPECT_EQ(Trainer->Breakpoints(), expected);
+    EXPECT_TRUE(window->cbgAssembler->RowHasDot(6 + window->cbgAssembler->Data().FixedRows()));
+    EXPECT_FALSE(window->cbgAssembler->RowHasDot(2 + window->cbgAssembler->Data().FixedRows()));
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->cbgAssembler->setFocus();
