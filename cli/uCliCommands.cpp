@@ -38,9 +38,6 @@ struct TSession {
     }
 };
 
-// One text line per worksheet line, after the .ORG line when there is one.
-int SourceLineNumber(const TSourceText& text, int line) { return line + 1 + (text.Org ? 1 : 0); }
-
 // The source file read into the session's worksheet, every line assembled as typing would.
 // Reports each problem as FILE:LINE: message and gives false when there was one.
 bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::optional<std::uint16_t> at,
@@ -53,6 +50,11 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::o
     }
     const TSourceText& text = std::get<TSourceText>(read);
     LoadSource(session.Trainer.Worksheet, text);
+    const TOpenCheck check = CheckOpened(text, session.Trainer.Worksheet);
+    for (const TSourceWarning& warning : check.Warnings)
+        err << FormatSourceError(file.string(), {warning.Line, "warning: " + warning.Message}) << '\n';
+    for (const TSourceError& error : check.Errors) err << FormatSourceError(file.string(), error) << '\n';
+    if (!check.Errors.empty()) return false;
     // --at wins over the file's .ORG; the addresses follow the new start location.
     if (at) {
         session.Trainer.SetLocateAddress(*at);

@@ -228,7 +228,17 @@ std::optional<std::string> TTrainer::OpenSource(const fs::path& file)
 {
     const std::variant<TSourceText, std::string> result = ReadSourceFile(file);
     if (const auto* error = std::get_if<std::string>(&result)) return *error;
-    LoadLines(std::get<TSourceText>(result));
+    const TSourceText& text = std::get<TSourceText>(result);
+    // Opened beside the worksheet, so that a refused file leaves it as it was.
+    TWorksheet opened;
+    opened.LocateAddress = Worksheet.LocateAddress;
+    opened.ExportRec = Worksheet.ExportRec;
+    LoadSource(opened, text);
+    TOpenCheck check = CheckOpened(text, opened);
+    if (!check.Errors.empty()) return FormatSourceError(Utf8Path(file), check.Errors.front());
+    Worksheet = std::move(opened);
+    Worksheet.ShowPCMarker(FMachine.PC);
+    OpenWarnings = std::move(check.Warnings);
     FWorksheetFile = file;
     FFileImage = TypedImage(true);
     return std::nullopt;
@@ -259,7 +269,7 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TSourceText text;
     text.Org = address;
-    text.Lines = Disassemble(std::span<const std::uint8_t>(data, bytes.size()), address);
+    text.Lines = DisassembleListing(std::span<const std::uint8_t>(data, bytes.size()), address);
     LoadLines(text);
     FWorksheetFile.reset();
     Worksheet.LocateAddress = address;

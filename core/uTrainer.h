@@ -25,6 +25,7 @@
 #include "uSettings.h"
 #include "uSourceFile.h"
 #include "uWorksheet.h"
+#include "uWorksheetSource.h"
 
 // What Store did: the program went to memory, or an invalid line stopped it before any byte was written.
 struct TStoreResult {
@@ -133,6 +134,8 @@ public:
     // Each returns the message of what went wrong and then leaves the worksheet as it was, or nothing
     // when it worked. A source file's start location becomes the worksheet's; the others keep it.
     std::optional<std::string> OpenSource(const std::filesystem::path& file);
+    // What the last OpenSource took but not all as written (FILE:LINE texts by FormatSourceError).
+    std::vector<TSourceWarning> OpenWarnings;
     std::optional<std::string> SaveSourceTo(const std::filesystem::path& file);
     // A memory image read from address on, one worksheet line per instruction, as a new worksheet
     // whose start location is address.

@@ -3,6 +3,7 @@
 // and stop it between two slices; where it stops and why is decided here, for every front end.
 #pragma once
 
+#include "InstructionTable.h"
 #include "uSC61860.h"
 
 #include <algorithm>
@@ -50,9 +51,6 @@ struct TRunPlan {
     std::uint64_t Budget = kDefaultRunBudget;
 };
 
-// True for CALL and CAL+00..CAL+1F, the instructions that step over runs through.
-bool IsCallOpcode(std::uint8_t opcode);
-
 class TRun {
 public:
     // Notes where the run starts: the stack level and, for step over, the instruction after the call.
@@ -71,8 +69,6 @@ public:
     TStopReason Reason() const { return FReason; }
 
 private:
-    static constexpr std::uint8_t kRTN = 0x37;
-
     TStopReason End(TStopReason reason)
     {
         FReason = reason;
@@ -114,7 +110,7 @@ TStopReason TRun::Advance(TSC61860& s, const TBreakpointSet& breakpoints, std::u
         ++steps;
         if (single) return TStopReason::Reached;
         // A RTN taken at the starting level (or above it) pops an address pushed before the run began.
-        if (stopOnReturn && opcode == kRTN && depth(r) <= 0) return TStopReason::Returned;
+        if (stopOnReturn && IsReturn(opcode) && depth(r) <= 0) return TStopReason::Returned;
         return TStopReason::None;
     };
     // The first instruction always runs, so that a run can leave the breakpoint it stands on.

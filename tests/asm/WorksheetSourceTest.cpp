@@ -121,15 +121,15 @@ TEST_F(WorksheetTest, OpenKeepsOperandsThatLaterEditsLeft)
         {"table of one case beside an unknown OP code", "  FOO 01 00 00 00 00\n", "[][FOO][01 00 00 00 00][] ?? @\n"},
         {"CASE2 typed under an earlier count", "  CASE1 01 00 00\n  CASE2 01 00 00 02 00 00 00 00\n  RTN\n",
          "[][CASE1][01 00 00][] 7A 01 00 00 @C100\n[][CASE2][01 00 00 02 00 00 00 00][] 69 01 00 00 02 00 00 00 00 "
-         "@C104\n[][RTN][][] 37 @C10A\n"},
+         "@C104\n[][RTN][][] 37 @C10D\n"},
         {"CASE2 kept after its CASE1 went", "  CASE2 01 00 00 00 00\n  RTN\n",
-         "[][CASE2][01 00 00 00 00][] 69 01 00 00 00 00 @C100\n[][RTN][][] 37 @C109\n"},
+         "[][CASE2][01 00 00 00 00][] 69 01 00 00 00 00 @C100\n[][RTN][][] 37 @C106\n"},
         {"label operand beside an OP code that names no instruction", "  FOO zz\n  RTN\n",
          "[][FOO][zz][] ?? @\n[][RTN][][] 37 @C100\n"},
         {"LP's unreadable operand beside an OP code that names no instruction", "  FOO 12 34 56 78 9A BC\n",
          "[][FOO][12 34 56 78 9A BC][] ?? @\n"},
         {"CASE2 with labels typed under an earlier count", "x: CASE1 02 00 00\n  CASE2 01 x x\n  RTN\n",
-         "[x][CASE1][02 00 00][] 7A 02 00 00 @C100\n[][CASE2][01 x x][] ?? @C104\n[][RTN][][] 37 @C10D\n"},
+         "[x][CASE1][02 00 00][] 7A 02 00 00 @C100\n[][CASE2][01 x x][] 69 ?? ?? ?? ?? ?? @C104\n[][RTN][][] 37 @C10A\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

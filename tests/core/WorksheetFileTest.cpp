@@ -167,13 +167,18 @@ TEST_F(WorksheetFileTest, ExportedImageImportsAsTheSameLines)
     EXPECT_EQ(Trainer.WorksheetFile(), std::nullopt);
     EXPECT_TRUE(Trainer.WorksheetChanged());
     ASSERT_EQ(Sheet.LineCount(), static_cast<int>(typed.size()));
+    // The same bytes at the same addresses; the targets inside the image are labels now.
     for (int line = 0; line < Sheet.LineCount(); ++line) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Sheet.Lines[line].OpCode, typed[line].OpCode);
-        EXPECT_EQ(Sheet.Lines[line].Operand, typed[line].Operand);
         EXPECT_EQ(Sheet.Lines[line].MCode, typed[line].MCode);
         EXPECT_EQ(Sheet.Lines[line].Address, typed[line].Address);
+        if (line != 4 && line != 5) {
+            EXPECT_EQ(Sheet.Lines[line].Operand, typed[line].Operand);
+        }
     }
+    EXPECT_EQ(Sheet.Lines[0].Label, "L_C180");
+    EXPECT_EQ(Sheet.Lines[5].Operand, "L_C180");
 
     const std::vector<TWorksheetLine> imported = Sheet.Lines;
     WriteAll(Folder / "huge.bin", std::string(kAddressSpaceSize + 1, '\0'));
