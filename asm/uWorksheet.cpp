@@ -401,8 +401,13 @@ void TWorksheet::WriteAddresses()
 {
     UpdatePass();
     const int n = LineCount();
-    for (int i = std::min(FCellsValid, n); i < n; ++i)
-        if (FPass[i].Room) SetText(i, colAddress, IntToHex(FPass[i].Address, 4));
+    // A line that holds an instruction shows where it stands, "??" or not, so that its cell does not
+    // depend on the order the lines were typed in; it takes room only when its bytes are known.
+    for (int i = std::min(FCellsValid, n); i < n; ++i) {
+        const TWorksheetLine& l = Lines[i];
+        if (FPass[i].Room || (IsTableIndex(l.RowOpcode) && !l.MCode.empty()))
+            SetText(i, colAddress, IntToHex(FPass[i].Address, 4));
+    }
     // An Address cell takes no part in the pass.
     FPassValid = n;
     FCellsValid = n;
