@@ -1,7 +1,7 @@
 #include "uDisassembler.h"
 
 #include "InstructionTable.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "uLabels.h"
 
 #include "InstructionTable.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "uSourceFile.h"
 
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 
 #include <algorithm>
 

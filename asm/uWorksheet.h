@@ -4,7 +4,8 @@
 #pragma once
 
 #include "uExportRec.h"
-#include "uHexText.h"
+#include "EditCommit.h"
+#include "HexText.h"
 #include "uLabels.h"
 
 #include <cstddef>

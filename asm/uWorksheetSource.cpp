@@ -114,6 +114,8 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     sheet.Commit.Reset();
     if (source.Org) sheet.LocateAddress = *source.Org;
     sheet.DeferLabels(true);
+    // Room for every line at once: growing line by line would copy the lines again and again.
+    sheet.Lines.reserve(source.Lines.size());
     for (std::size_t i = 0; i < source.Lines.size(); ++i) {
         const auto line = static_cast<int>(i);
         // The Down key adds each further line.

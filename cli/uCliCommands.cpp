@@ -4,7 +4,7 @@
 #include "uDisassembler.h"
 #include "uRunControl.h"
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uRegisters.h"
 #include "uSourceFile.h"
 #include "uTrainer.h"
@@ -141,14 +141,14 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
         if (!LoadSourceFile(session, options.Source, std::nullopt, err)) return kExitInputError;
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
-        const TSourceText source = SaveSource(sheet);
+        TSourceText one;  // one line at a time: a copy of every line would double what a large file costs
+        one.Lines.resize(1);
         for (int line = 0; line < sheet.LineCount(); ++line) {
             const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
             std::string row = l.Address.empty() ? std::string(4, ' ') : l.Address;
             row.append("  ").append(l.MCode);
             row.resize(std::max<std::size_t>(row.size() + 1, 24), ' ');
-            TSourceText one;
-            one.Lines.push_back(source.Lines[static_cast<std::size_t>(line)]);
+            one.Lines[0] = {l.Label, l.OpCode, l.Operand, l.Description};
             std::string text = WriteSource(one);
             if (!text.empty() && text.back() == '\n') text.pop_back();
             out << row << text << '\n';

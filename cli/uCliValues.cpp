@@ -1,7 +1,7 @@
 #include "uCliValues.h"
 
 #include "InstructionTable.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uRegisters.h"
 #include "uSC61860Const.h"
 

@@ -18,7 +18,8 @@
 
 #include "MachineHistory.h"
 #include "uCycles.h"
-#include "uHexText.h"
+#include "EditCommit.h"
+#include "HexText.h"
 #include "uMemoryPage.h"
 #include "uRunControl.h"
 #include "uSC61860.h"

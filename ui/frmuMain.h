@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "uCGM.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uTrainer.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "uHexText.h"
+#include "HexText.h"
 
 #include <algorithm>
 
