@@ -1123,6 +1123,14 @@ bool TfrmMain::OpenFile(const std::filesystem::path& file)
     }
     ShowNewWorksheet();
     RememberFile(file);
+    // What the file held that the worksheet did not take as written: the first, and how many.
+    if (!Trainer.OpenWarnings.empty()) {
+        const TSourceWarning& first = Trainer.OpenWarnings.front();
+        sbMain->showMessage(QStringLiteral("Line %1: %2 (%3 warning(s))")
+                            .arg(first.Line)
+                            .arg(QString::fromStdString(first.Message))
+                            .arg(Trainer.OpenWarnings.size()));
+    }
     return true;
 }
 

@@ -246,3 +246,22 @@ TEST_F(WorksheetFileTest, InitializeReadsTheRecentFilesAndRememberWritesThemBack
     // Initialize's own write-back keeps the section as it was.
     EXPECT_NE(ReadAll(Trainer.SettingsFile).find("[Files]\r\nRecent1="), std::string::npos);
 }
+
+// Open keeps what it can take and says what it dropped; a file it must not take leaves the worksheet.
+TEST_F(WorksheetFileTest, OpenWarnsOfWhatItDropsAndRefusesATableNoCountGives)
+{
+    WriteAll(Folder / "extra.asm", ".ORG C100\n        LIDP    1 2 3\n");
+    ASSERT_EQ(Trainer.OpenSource(Folder / "extra.asm"), std::nullopt);
+    ASSERT_EQ(Trainer.OpenWarnings.size(), 1u);
+    EXPECT_EQ(Trainer.OpenWarnings[0].Line, 2);
+    EXPECT_EQ(Sheet.Lines[0].MCode, "10 01 02");
+
+    std::string table = "        CASE1   00 00 00\n        CASE2  ";
+    for (int k = 0; k < 256; ++k) table += " 01 C1 00";
+    WriteAll(Folder / "table.asm", table + " 00 00\n");
+    const std::optional<std::string> error = Trainer.OpenSource(Folder / "table.asm");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("table.asm:2: a CASE2 table holds at most 255 entries"), std::string::npos) << *error;
+    EXPECT_EQ(Sheet.Lines[0].MCode, "10 01 02");
+    EXPECT_EQ(Trainer.WorksheetFile(), Folder / "extra.asm");
+}
