@@ -31,6 +31,14 @@ std::uint64_t CountValue(const std::string& name, const std::string& text)
     return *count;
 }
 
+const TMachineModel* ModelValue(const std::string& text, const CLI::Option* option)
+{
+    if (option->count() == 0) return nullptr;
+    const TMachineModel* model = FindMachineModel(text);
+    if (!model) BadValue("--model: expected a model that kelvane-cli models lists, got '" + text + "'");
+    return model;
+}
+
 template <class T, class F>
 std::vector<T> EachValue(const std::string& name, const std::vector<std::string>& texts, F&& parse)
 {
@@ -58,6 +66,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     auto* asmOutputOption = asmCommand->add_option("-o,--output", asmOutput,
                                                    "write the program as an IMG file and its CFG file, as Export does");
     auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)");
+    std::string asmModel, runModel, lcdPng;
+    auto* asmModelOption = asmCommand->add_option("--model", asmModel, "machine model (PC-1403, pc1350 ...): its memory windows");
 
     std::string program, at, pc, maxSteps, until, rules, runSettings;
     std::vector<std::string> sets, pokes, dumps;
@@ -71,15 +81,19 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     run->add_option("--max-steps", maxSteps, "instruction budget (decimal, default 10000000); exit status 3 when used up");
     auto* untilOption = run->add_option("--until", until, "stop when PC reaches this address (hexadecimal)");
     run->add_flag("--trace", trace, "print one line per instruction: address, bytes, mnemonic, registers");
-    run->add_option("--dump", dumps, "print regs, iram or mem:START-END after the run (repeatable)");
+    run->add_option("--dump", dumps, "print regs, iram, mem:START-END or lcd after the run (repeatable)");
     auto* rulesOption = run->add_option("--rules", rules, "trainer (default) or chip: the real processor's rules");
     auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)");
+    auto* runModelOption = run->add_option("--model", runModel, "machine model (PC-1403, pc1350 ...): its windows, LCD and clock");
+    auto* lcdPngOption = run->add_option("--lcd-png", lcdPng, "write the LCD after the run as a PNG picture");
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
     disasm->add_option("IMAGE", image, "raw memory image (bytes in ascending address order)")->required();
     disasm->add_option("--at", disasmAt, "address of the image's first byte (hexadecimal)")->required();
     auto* lengthOption = disasm->add_option("--length", length, "bytes to read from the start of the image (decimal)");
+
+    auto* models = app.add_subcommand("models", "List the machine models with their memory maps.");
 
     std::vector<const char*> argv{"kelvane-cli"};
     for (const std::string& arg : args) argv.push_back(arg.c_str());
@@ -90,6 +104,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             asmOptions.Source = asmSource;
             if (asmOutputOption->count() != 0) asmOptions.Output = asmOutput;
             if (asmSettingsOption->count() != 0) asmOptions.Settings = asmSettings;
+            asmOptions.Model = ModelValue(asmModel, asmModelOption);
             parsed.Command = asmOptions;
         } else if (*run) {
             TRunOptions options;
@@ -108,6 +123,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
                 options.Rules = *set;
             }
             if (runSettingsOption->count() != 0) options.Settings = runSettings;
+            options.Model = ModelValue(runModel, runModelOption);
+            if (lcdPngOption->count() != 0) options.LcdPng = lcdPng;
             parsed.Command = options;
         } else if (*disasm) {
             TDisasmOptions options;
@@ -115,6 +132,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             options.At = AddressValue("--at", disasmAt);
             if (lengthOption->count() != 0) options.Length = CountValue("--length", length);
             parsed.Command = options;
+        } else if (*models) {
+            parsed.Command = TModelsOptions{};
         }
     } catch (const CLI::ParseError& e) {
         // --help ends with status 0; everything else is bad usage.

@@ -29,10 +29,13 @@ struct TSession {
     std::unique_ptr<TSC61860> Machine = std::make_unique<TSC61860>();
     TTrainer Trainer;
 
-    explicit TSession(const std::optional<std::filesystem::path>& settings)
+    // model: given on the command line, it wins over the settings file's model and windows.
+    TSession(const std::optional<std::filesystem::path>& settings, const TMachineModel* model, std::ostream& err)
         : Trainer(*Machine, settings.value_or(std::filesystem::path()))
     {
         Trainer.Initialize(TTrainer::SettingsWrite::Skip);
+        if (model) Trainer.UseModel(*model);
+        if (!Trainer.MachineNote.empty()) Complain(err, "note: " + Trainer.MachineNote);
         // The window's start location before the user types one.
         Trainer.SetLocateAddress(static_cast<std::uint16_t>(Trainer.Machine().RamStart + 0x100));
     }
@@ -112,7 +115,7 @@ TRunSummary RunMachine(TSC61860& s, const TRunOptions& options, std::ostream* tr
                                            : RunWithRules<TRuleSet::Trainer>(s, options, trace);
 }
 
-std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary)
+std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary, std::uint32_t cyclesPerSecond)
 {
     std::string reason;
     switch (summary.Reason) {
@@ -122,7 +125,7 @@ std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary)
     default: reason = "stopped"; break;
     }
     char time[32];
-    std::snprintf(time, sizeof time, "%.3f", static_cast<double>(summary.Cycles) * kCycleSeconds * 1000.0);
+    std::snprintf(time, sizeof time, "%.3f", static_cast<double>(summary.Cycles) * 1000.0 / cyclesPerSecond);
     return "stop=" + reason + " pc=" + IntToHex(s.PC, 4) + " steps=" + std::to_string(summary.Steps) +
            " cycles=" + std::to_string(summary.Cycles) + " time_ms=" + time + "\n";
 }
@@ -131,13 +134,14 @@ int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err)
 {
     if (const auto* assemble = std::get_if<TAsmOptions>(&command)) return RunAsmCommand(*assemble, out, err);
     if (const auto* run = std::get_if<TRunOptions>(&command)) return RunRunCommand(*run, out, err);
+    if (std::holds_alternative<TModelsOptions>(command)) return RunModelsCommand(out);
     return RunDisasmCommand(std::get<TDisasmOptions>(command), out, err);
 }
 
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
-        TSession session(options.Settings);
+        TSession session(options.Settings, options.Model, err);
         if (!LoadSourceFile(session, options.Source, std::nullopt, err)) return kExitInputError;
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
@@ -167,7 +171,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
 int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& err)
 {
     try {
-        TSession session(options.Settings);
+        TSession session(options.Settings, options.Model, err);
         TSC61860& m = session.Trainer.Machine();
         if (IsSourceFile(options.Program)) {
             if (!LoadSourceFile(session, options.Program, options.At, err)) return kExitInputError;
@@ -188,13 +192,31 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
             }
         }
         const TRunSummary summary = RunMachine(m, options, options.Trace ? &out : nullptr);
-        out << FormatRunSummary(m, summary);
-        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(m, dump);
+        const TMachineModel& model = session.Trainer.Model();
+        out << FormatRunSummary(m, summary, model.CyclesPerSecond);
+        for (const TDumpRequest& dump : options.Dumps) out << FormatDump(m, dump, model);
+        if (options.LcdPng) WriteLcdPng(model, m, *options.LcdPng);
         return summary.Reason == TStopReason::Budget ? kExitBudget : kExitOk;
     } catch (const std::exception& e) {
         Complain(err, e.what());
         return kExitInputError;
     }
+}
+
+int RunModelsCommand(std::ostream& out)
+{
+    const auto range = [](const TMemoryRange& r) { return IntToHex(r.Start, 4) + "-" + IntToHex(r.End, 4); };
+    for (const TMachineModel& model : MachineModels()) {
+        std::string rom;
+        for (const TMemoryRange& r : model.Rom) rom += (rom.empty() ? "" : ",") + range(r);
+        std::string line = model.Name;
+        line.resize(10, ' ');
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%u", static_cast<unsigned>(model.CyclesPerSecond / 1000));
+        out << line << "RAM " << range(model.Ram) << "  display RAM " << range(model.DisplayRam) << "  ROM " << rom
+            << "  clock " << clock << " kHz  LCD " << model.Lcd.Columns << "x" << model.Lcd.Rows() << "\n";
+    }
+    return kExitOk;
 }
 
 int RunDisasmCommand(const TDisasmOptions& options, std::ostream& out, std::ostream& err)

@@ -25,6 +25,7 @@ inline constexpr std::uint64_t kDefaultMaxSteps = 10'000'000;
 
 struct TAsmOptions {
     std::filesystem::path Source;
+    const TMachineModel* Model = nullptr;  // --model: its windows win over the settings file's
     std::optional<std::filesystem::path> Output;  // the IMG file; its CFG file goes beside it
     std::optional<std::filesystem::path> Settings;
 };
@@ -41,6 +42,8 @@ struct TRunOptions {
     std::vector<TDumpRequest> Dumps;
     TRuleSet Rules = TRuleSet::Trainer;
     std::optional<std::filesystem::path> Settings;
+    const TMachineModel* Model = nullptr;
+    std::optional<std::filesystem::path> LcdPng;  // the LCD's picture after the run, as the window draws it
 };
 
 struct TDisasmOptions {
@@ -49,7 +52,9 @@ struct TDisasmOptions {
     std::optional<std::uint64_t> Length;  // bytes from the start of the file; all of it when absent
 };
 
-using TCliCommand = std::variant<TAsmOptions, TRunOptions, TDisasmOptions>;
+struct TModelsOptions {};
+
+using TCliCommand = std::variant<TAsmOptions, TRunOptions, TDisasmOptions, TModelsOptions>;
 
 // The arguments after the program name. Without a command, the status to exit with: 0 after --help,
 // kExitUsage after a message about bad arguments.
@@ -68,10 +73,19 @@ struct TRunSummary {
 // Runs from s.PC until a RTN returns from the starting level, PC reaches options.Until or
 // options.MaxSteps instructions ran; with trace, one line per instruction.
 TRunSummary RunMachine(TSC61860& s, const TRunOptions& options, std::ostream* trace);
-// "stop=returned pc=C200 steps=10 cycles=84 time_ms=0.438": the reason is returned, until or budget.
-std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary);
+// "stop=returned pc=C200 steps=10 cycles=84 time_ms=0.438": the reason is returned, until or budget;
+// the time at the model's machine cycles a second.
+std::string FormatRunSummary(const TSC61860& s, const TRunSummary& summary,
+                             std::uint32_t cyclesPerSecond = DefaultMachineModel().CyclesPerSecond);
 
 int RunCommand(const TCliCommand& command, std::ostream& out, std::ostream& err);
 int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& err);
 int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& err);
 int RunDisasmCommand(const TDisasmOptions& options, std::ostream& out, std::ostream& err);
+// One line per model: its name, RAM, display RAM, ROM areas, clock and LCD.
+int RunModelsCommand(std::ostream& out);
+
+// Writes the LCD's picture as the window draws it into a PNG file. Throws std::runtime_error naming
+// the file when it cannot be written, or when the tool was built without Qt (kLcdPngSupported false).
+extern const bool kLcdPngSupported;
+void WriteLcdPng(const TMachineModel& model, const TSC61860& s, const std::filesystem::path& file);

@@ -1,7 +1,8 @@
 #include "uCliValues.h"
 
-#include "InstructionTable.h"
 #include "HexText.h"
+#include "InstructionTable.h"
+#include "LcdPicture.h"
 #include "uRegisters.h"
 #include "uSC61860Const.h"
 
@@ -111,6 +112,7 @@ std::optional<TDumpRequest> ParseDumpRequest(std::string_view text, std::string&
 {
     if (EqualNoCase(text, "regs")) return TDumpRegisters{};
     if (EqualNoCase(text, "iram")) return TDumpInternalRAM{};
+    if (EqualNoCase(text, "lcd")) return TDumpLcd{};
     if (text.size() > 4 && EqualNoCase(text.substr(0, 4), "mem:")) {
         const std::string_view range = text.substr(4);
         const std::size_t dash = range.find('-');
@@ -120,7 +122,7 @@ std::optional<TDumpRequest> ParseDumpRequest(std::string_view text, std::string&
             if (start && end) return TDumpMemory{*start, *end};
         }
     }
-    error = "expected regs, iram or mem:START-END, got '" + std::string(text) + "'";
+    error = "expected regs, iram, mem:START-END or lcd, got '" + std::string(text) + "'";
     return std::nullopt;
 }
 
@@ -160,8 +162,9 @@ std::string FormatMemory(const TSC61860& s, std::uint16_t start, std::uint16_t e
     return text + '\n';
 }
 
-std::string FormatDump(const TSC61860& s, const TDumpRequest& request)
+std::string FormatDump(const TSC61860& s, const TDumpRequest& request, const TMachineModel& model)
 {
+    if (std::holds_alternative<TDumpLcd>(request)) return FormatLcdText(DrawLcd(model, s.Mem, s.PortC));
     if (std::holds_alternative<TDumpRegisters>(request)) return FormatRegisters(s);
     if (std::holds_alternative<TDumpInternalRAM>(request)) return FormatInternalRAM(s);
     const auto& mem = std::get<TDumpMemory>(request);

@@ -2,6 +2,7 @@
 // register assignments, pokes, dump requests, and the register, internal RAM and memory dumps.
 #pragma once
 
+#include "MachineModel.h"
 #include "uSC61860.h"
 
 #include <cstddef>
@@ -38,8 +39,9 @@ struct TDumpInternalRAM {};
 struct TDumpMemory {
     std::uint16_t Start, End;  // inclusive; End may lie below Start, the range then wraps past FFFF
 };
-using TDumpRequest = std::variant<TDumpRegisters, TDumpInternalRAM, TDumpMemory>;
-// "regs", "iram" or "mem:START-END".
+struct TDumpLcd {};
+using TDumpRequest = std::variant<TDumpRegisters, TDumpInternalRAM, TDumpMemory, TDumpLcd>;
+// "regs", "iram", "mem:START-END" or "lcd".
 std::optional<TDumpRequest> ParseDumpRequest(std::string_view text, std::string& error);
 
 // One line: "PC=C100 DP=0000 P=00 ... OC=00", in the register view's order.
@@ -48,7 +50,8 @@ std::string FormatRegisters(const TSC61860& s);
 std::string FormatInternalRAM(const TSC61860& s);
 // Lines of up to sixteen bytes, each starting at its address: "C100: 02 5A 37".
 std::string FormatMemory(const TSC61860& s, std::uint16_t start, std::uint16_t end);
-std::string FormatDump(const TSC61860& s, const TDumpRequest& request);
+// The LCD as the model draws it from memory and port C: rows of "#" and ".", then "symbols: ...".
+std::string FormatDump(const TSC61860& s, const TDumpRequest& request, const TMachineModel& model = DefaultMachineModel());
 
 // One line of a trace, for the instruction at s.PC before it runs: address, its bytes and its
 // mnemonic with the operand, in fixed columns ("C100  02 5A     LIA 5A          ").

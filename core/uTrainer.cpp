@@ -1,5 +1,6 @@
 #include "uTrainer.h"
 
+#include "MachineSettings.h"
 #include "uDisassembler.h"
 #include "uFileIO.h"
 #include "uRegisters.h"
@@ -16,6 +17,20 @@ std::tm LocalNow()
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
+}
+
+std::string Range(std::uint16_t start, std::uint16_t end) { return IntToHex(start, 4) + "-" + IntToHex(end, 4); }
+
+// Nothing while the machine's windows are the model's.
+std::string WindowsNote(const TMachineModel& model, const TSC61860& m)
+{
+    if (m.RamStart == model.Ram.Start && m.RamEnd == model.Ram.End && m.VramStart == model.DisplayRam.Start &&
+        m.VramEnd == model.DisplayRam.End)
+        return {};
+    return "The settings file's windows (RAM " + Range(m.RamStart, m.RamEnd) + ", display RAM " +
+           Range(m.VramStart, m.VramEnd) + ") differ from the " + model.Name + "'s (RAM " +
+           Range(model.Ram.Start, model.Ram.End) + ", display RAM " + Range(model.DisplayRam.Start, model.DisplayRam.End) +
+           "); the settings file's windows are in effect";
 }
 
 std::string Utf8Path(const fs::path& path)
@@ -38,6 +53,14 @@ void TTrainer::Initialize(SettingsWrite write)
     FCycles = 0;
     RestartHistory();
     TIniFile ini = ReadIniFile(SettingsFile);
+    const TMachineSetting machine = ReadMachineModel(ini);
+    FModel = machine.Model ? machine.Model : &DefaultMachineModel();
+    MachineNote = machine.Problem;
+    // The model's windows are what the file's window keys default to.
+    m.RamStart = FModel->Ram.Start;
+    m.RamEnd = FModel->Ram.End;
+    m.VramStart = FModel->DisplayRam.Start;
+    m.VramEnd = FModel->DisplayRam.End;
     TSettingsValues values = ReadSettings(ini, m);
     // A relative ROM name is taken from the working folder, as written.
     const fs::path rom(values.RomFileName);
@@ -48,6 +71,7 @@ void TTrainer::Initialize(SettingsWrite write)
     m.RamEnd = values.RamEnd;
     m.VramStart = values.VramStart;
     m.VramEnd = values.VramEnd;
+    if (MachineNote.empty()) MachineNote = WindowsNote(*FModel, m);
     Worksheet.ExportRec = values.ExportRec;
     Settings = values;
     Files = ReadFileHistory(ini);
@@ -59,6 +83,28 @@ void TTrainer::Initialize(SettingsWrite write)
     FMemoryAddress = 0x0000;
     Debug = ReadDebugSettings(ini);
     FCycles = 0;
+    RestartHistory();
+}
+
+bool TTrainer::WindowsDifferFromModel() const { return !WindowsNote(*FModel, FMachine).empty(); }
+
+void TTrainer::ChooseModel(const TMachineModel& model)
+{
+    if (Running()) return;
+    TIniFile ini = ReadIniFile(SettingsFile);
+    WriteMachineModel(ini, model);
+    SaveIniFile(ini, SettingsFile);
+}
+
+void TTrainer::UseModel(const TMachineModel& model)
+{
+    if (Running()) return;
+    FModel = &model;
+    FMachine.RamStart = model.Ram.Start;
+    FMachine.RamEnd = model.Ram.End;
+    FMachine.VramStart = model.DisplayRam.Start;
+    FMachine.VramEnd = model.DisplayRam.End;
+    MachineNote.clear();
     RestartHistory();
 }
 

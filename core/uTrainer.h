@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MachineHistory.h"
+#include "MachineModel.h"
 #include "uCycles.h"
 #include "EditCommit.h"
 #include "HexText.h"
@@ -149,6 +150,19 @@ public:
     // Files holds them anyway.
     void RememberFile(const std::filesystem::path& file, bool asRecent = true);
 
+    // ---- The machine model: its windows, its LCD and its clock. Initialize reads it from the settings
+    // file (the PC-1245 when the file names none) and takes the model's windows as the defaults of the
+    // file's four window keys. MachineNote tells of a model name Kelvane does not know, or of the
+    // file's own bounds where they differ from the model's (they stay in effect).
+    const TMachineModel& Model() const { return *FModel; }
+    bool WindowsDifferFromModel() const;
+    std::string MachineNote;
+    // The user's choice: the model's name and windows go into the settings file, for the next
+    // Initialize to take. Throws std::filesystem::filesystem_error; refused while a run goes on.
+    void ChooseModel(const TMachineModel& model);
+    // The model and its windows take effect on the machine as it is; no file is touched.
+    void UseModel(const TMachineModel& model);
+
     // ---- The debugger. Initialize reads its settings; Store, Initialize and an image load start a
     // new history and (but for the load) a new cycle count.
     TDebugSettings Debug;
@@ -158,7 +172,7 @@ public:
     void SetRules(TRuleSet rules);
     void SetInstructionBudget(std::uint64_t budget);
     std::uint64_t Cycles() const { return FCycles; }
-    double CycleSeconds() const { return static_cast<double>(FCycles) * kCycleSeconds; }
+    double CycleSeconds() const { return static_cast<double>(FCycles) / FModel->CyclesPerSecond; }
 
     // Breakpoints: a worksheet line's (it moves with its line) and a list by address.
     void ToggleBreakpoint(int line);
@@ -204,6 +218,7 @@ private:
     TStopReason Advance(std::uint64_t maxSteps);
 
     TSC61860& FMachine;
+    const TMachineModel* FModel = &DefaultMachineModel();
     std::uint16_t FMemoryAddress = 0;
     std::optional<std::filesystem::path> FWorksheetFile;
     TFileImage FFileImage;

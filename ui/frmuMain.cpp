@@ -215,6 +215,7 @@ TfrmMain::TfrmMain(TTrainer& trainer, QWidget* parent)
     BuildMenus();
     BuildFileMenus();
     BuildDebugMenu();
+    BuildMachineMenus(root);
     SetTabOrder();
 
     cbgAssembler->DotColumn = colMarker;
@@ -523,6 +524,7 @@ void TfrmMain::Initialize()
         ~TShowRules()
         {
             w.acRealChip->setChecked(w.Trainer.Rules() == TRuleSet::Chip);
+            w.ShowMachineModel();
             w.FRunText.clear();
             w.ShowStatus();
         }
@@ -666,6 +668,7 @@ void TfrmMain::UpdateMemoryView()
         UpdateRowChecksum(row);
     }
     ShowChangedCells();
+    UpdateLcdView();
 }
 
 void TfrmMain::ShowMachine()
@@ -707,9 +710,10 @@ void TfrmMain::ShowStatus()
         lblRunStatus->setText(QStringLiteral("Running: %1 instructions").arg(Trainer.RunSteps()));
     else
         lblRunStatus->setText(FRunText);
-    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at 576 kHz)")
+    lblCycles->setText(QStringLiteral("Cycles: %1 (%2 ms at %3 kHz)")
                            .arg(Trainer.Cycles())
-                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3));
+                           .arg(Trainer.CycleSeconds() * 1000.0, 0, 'f', 3)
+                           .arg(3 * Trainer.Model().CyclesPerSecond / 1000));
     lblRules->setText(Trainer.Rules() == TRuleSet::Chip ? QStringLiteral("Real chip rules")
                                                         : QStringLiteral("Trainer rules"));
 }
@@ -825,6 +829,7 @@ void TfrmMain::SetRunningLook(bool running)
     for (QAction* a : {acRun, acStepInto, acStepOver, acStepOut, acRunToCursor, acStepBack, acBreakpoints,
                        acRealChip, acLoadMemory, acNew, acOpen, acImport, acExport})
         a->setEnabled(!running);
+    mnMachine->setEnabled(!running);
     mnRecent->setEnabled(!running && !Trainer.Files.Recent.empty());
     acStop->setEnabled(running);
 }
@@ -905,6 +910,7 @@ void TfrmMain::cbgMemorySetEditText(int ACol, int ARow, const std::string& Value
     if (!shown) return;
     cbgMemory->Data().SetCell(ACol, ARow, *shown);
     UpdateRowChecksum(ARow);
+    UpdateLcdView();
 }
 
 void TfrmMain::cbg_KeyUp(TAltComboGrid* grid, int qtKey)

@@ -27,6 +27,7 @@ class QTabWidget;
 class QAction;
 class QTimer;
 class TAltComboGrid;
+class TLcdPanel;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -70,6 +71,14 @@ public:
     QMenu* mnRecent;
     // Context menu actions.
     QAction *acClipBoard1, *acClipBoard2, *acClipBoard3, *acLoadMemory, *acSaveMemory;
+
+    // The machine model and the LCD: the Machine menu (one command a model), the View menu's LCD
+    // command, the LCD panel and the model in the status bar.
+    QMenu *mnView, *mnMachine;
+    QAction* acShowLcd;
+    std::vector<QAction*> acModels;  // in the order of MachineModels()
+    TLcdPanel* pnLcd;
+    QLabel* lblMachine;
 
     std::unique_ptr<TAltComboGridMethod> CGM, CGM2, CGM3;
     TTrainer& Trainer;
@@ -122,6 +131,15 @@ public:
     void EditBreakpoints();
     void SetRealChipRules(bool on);
     bool Running() const { return Trainer.Running(); }
+
+    // The model goes into the settings file and Initialize runs: memory starts afresh with the
+    // model's windows, and the start location moves to its RAM + 100.
+    void ChooseModel(const TMachineModel& model);
+    void ShowLcd(bool on);
+    // The LCD panel, while it is shown, follows the machine.
+    void UpdateLcdView();
+    // The memory page shows address and its cell becomes the current one.
+    void SelectMemoryByte(std::uint16_t address);
 
     // Reading and rewriting the hexadecimal boxes.
     static std::int32_t ReadHexEdit(const QLineEdit* box);
@@ -180,6 +198,8 @@ private:
     QString FCaption;  // "Kelvane", and its version from the first showing on
 
     void BuildDebugMenu();
+    void BuildMachineMenus(class QVBoxLayout* root);
+    void ShowMachineModel();
     void RunSlice();
     void EndRun();
     void SetRunningLook(bool running);

@@ -81,7 +81,7 @@ TEST(CliArgs, BadUsageExitsTwoWithAMessage)
         {{"run", "p.asm", "--set", "W=1"}, "unknown register 'W'"},
         {{"run", "p.asm", "--poke", "C100=XY"}, "--poke: bytes must be"},
         {{"run", "p.asm", "--max-steps", "-5"}, "--max-steps: expected a decimal count"},
-        {{"run", "p.asm", "--dump", "stack"}, "--dump: expected regs, iram or mem:START-END"},
+        {{"run", "p.asm", "--dump", "stack"}, "--dump: expected regs, iram, mem:START-END or lcd"},
         {{"run", "p.asm", "--rules", "fast"}, "--rules: expected trainer or chip"},
         {{"disasm", "i.bin"}, "--at is required"},
         {{"asm", "a.asm", "b.asm"}, ""},

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (const auto dump = ParseDumpRequest(arg, error)) FUZZ_CHECK(!FormatDump(*machine, *dump).empty());
         ParsePoke(arg, error);
+        if (const TMachineModel* model = FindMachineModel(arg)) FUZZ_CHECK(FindMachineModel(model->Name) == model);
         TSC61860 copy = *machine;
         FormatTraceInstruction(copy);
     }

@@ -2,6 +2,7 @@
 // values and the same document; the integer reader is checked against its plain rules on slices.
 #include "FuzzCheck.h"
 #include "HexText.h"
+#include "MachineSettings.h"
 #include "uSC61860.h"
 #include "uSettings.h"
 #include "uWorksheet.h"
@@ -178,6 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteInstructionBudget(debugIni, debug.InstructionBudget);
     const TDebugSettings debugAgain = ReadDebugSettings(TIniFile::Parse(debugIni.Text()));
     FUZZ_CHECK(debugAgain.Rules == debug.Rules && debugAgain.InstructionBudget == debug.InstructionBudget);
+
+    // The machine model: a name read is a model or a message; a model written reads back as itself,
+    // with its windows as the RAM keys.
+    const TMachineSetting setting = ReadMachineModel(ini);
+    FUZZ_CHECK(setting.Model == nullptr || setting.Problem.empty());
+    TIniFile machineIni = ini;
+    const TMachineModel& model = setting.Model ? *setting.Model : MachineModels()[size % MachineModels().size()];
+    WriteMachineModel(machineIni, model);
+    const TIniFile machineAgain = TIniFile::Parse(machineIni.Text());
+    FUZZ_CHECK(ReadMachineModel(machineAgain).Model == &model);
+    FUZZ_CHECK(ReadSettings(machineAgain, machine).RamStart == model.Ram.Start);
 
     const std::string written = ini.Text();
     const TIniFile again = TIniFile::Parse(written);
