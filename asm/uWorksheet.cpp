@@ -193,8 +193,9 @@ void TWorksheet::CommitOpCode(int line)
         op = std::string(OpcodeTable[v].Mnemonic);
     SetText(line, colOpCode, op);
 
-    const int caseCount = PrecedingCaseCount(line);
     const std::optional<TInstructionName> name = FindInstructionName(op);
+    // Only a CASE2 table reads the count; looking it up for every line made opening quadratic.
+    const int caseCount = name && name->Form == TOpForm::Table && name->Index == kOpCASE2 ? PrecedingCaseCount(line) : 2;
     if (name && name->Form != TOpForm::Table) {
         if (TrimView(l.Operand).empty()) SetText(line, colOperand, name->Form == TOpForm::LP ? "00" : "00 00");
         if (!ApplySpelled(*name, line, caseCount)) MarkUnreadable(line);

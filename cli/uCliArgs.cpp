@@ -52,6 +52,13 @@ std::vector<T> EachValue(const std::string& name, const std::vector<std::string>
     return values;
 }
 
+TSourceSyntax SyntaxValue(const std::string& text)
+{
+    const auto syntax = ParseSourceSyntax(text);
+    if (!syntax) BadValue("--syntax: expected kelvane, pasm or yasm, got '" + text + "'");
+    return *syntax;
+}
+
 }  // namespace
 
 TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -68,6 +75,8 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     auto* asmSettingsOption = asmCommand->add_option("--settings", asmSettings, "settings file (memory windows, export values)");
     std::string asmModel, runModel, lcdPng;
     auto* asmModelOption = asmCommand->add_option("--model", asmModel, "machine model (PC-1403, pc1350 ...): its memory windows");
+    std::string asmSyntax, runSyntax;
+    auto* asmSyntaxOption = asmCommand->add_option("--syntax", asmSyntax, "kelvane (default), pasm or yasm: the source file's syntax");
 
     std::string program, at, pc, maxSteps, until, rules, runSettings;
     std::vector<std::string> sets, pokes, dumps;
@@ -86,6 +95,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
     auto* runSettingsOption = run->add_option("--settings", runSettings, "settings file (memory windows, ROM image)");
     auto* runModelOption = run->add_option("--model", runModel, "machine model (PC-1403, pc1350 ...): its windows, LCD and clock");
     auto* lcdPngOption = run->add_option("--lcd-png", lcdPng, "write the LCD after the run as a PNG picture");
+    auto* runSyntaxOption = run->add_option("--syntax", runSyntax, "kelvane, pasm or yasm: PROGRAM is a source file in this syntax");
 
     std::string image, disasmAt, length;
     auto* disasm = app.add_subcommand("disasm", "Print a memory image as a worksheet source file.");
@@ -105,6 +115,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             if (asmOutputOption->count() != 0) asmOptions.Output = asmOutput;
             if (asmSettingsOption->count() != 0) asmOptions.Settings = asmSettings;
             asmOptions.Model = ModelValue(asmModel, asmModelOption);
+            if (asmSyntaxOption->count() != 0) asmOptions.Syntax = SyntaxValue(asmSyntax);
             parsed.Command = asmOptions;
         } else if (*run) {
             TRunOptions options;
@@ -125,6 +136,7 @@ TParsedArgs ParseCommandLine(const std::vector<std::string>& args, std::ostream&
             if (runSettingsOption->count() != 0) options.Settings = runSettings;
             options.Model = ModelValue(runModel, runModelOption);
             if (lcdPngOption->count() != 0) options.LcdPng = lcdPng;
+            if (runSyntaxOption->count() != 0) options.Syntax = SyntaxValue(runSyntax);
             parsed.Command = options;
         } else if (*disasm) {
             TDisasmOptions options;

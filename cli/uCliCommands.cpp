@@ -6,6 +6,7 @@
 #include "uFileIO.h"
 #include "HexText.h"
 #include "uRegisters.h"
+#include "SourceReading.h"
 #include "uSourceFile.h"
 #include "uTrainer.h"
 #include "uWorksheetSource.h"
@@ -43,15 +44,18 @@ struct TSession {
 
 // The source file read into the session's worksheet, every line assembled as typing would.
 // Reports each problem as FILE:LINE: message and gives false when there was one.
-bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::optional<std::uint16_t> at,
-                    std::ostream& err)
+bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourceSyntax syntax,
+                    std::optional<std::uint16_t> at, std::ostream& err, std::vector<TDialectListingLine>* listing = nullptr)
 {
-    const std::variant<TSourceText, std::string> read = ReadSourceFile(file);
+    const std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
     if (const auto* error = std::get_if<std::string>(&read)) {
         err << *error << '\n';
         return false;
     }
-    const TSourceText& text = std::get<TSourceText>(read);
+    const TReadSource& source = std::get<TReadSource>(read);
+    for (const std::string& warning : source.Warnings) err << warning << '\n';
+    if (listing) *listing = source.Listing;
+    const TSourceText& text = source.Text;
     LoadSource(session.Trainer.Worksheet, text);
     const TOpenCheck check = CheckOpened(text, session.Trainer.Worksheet);
     for (const TSourceWarning& warning : check.Warnings)
@@ -76,6 +80,23 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, std::o
         err << FormatSourceError(file.string(), {SourceLineNumber(text, line), what}) << '\n';
     }
     return ok;
+}
+
+// After Store: whether memory kept every byte of the program. Export writes what memory kept and a run
+// runs it, so a community program outside the writable windows would be other bytes than its
+// assembler's.
+bool ProgramKept(TSession& session, const std::filesystem::path& file, std::ostream& err)
+{
+    const std::vector<std::uint8_t> bytes = session.Trainer.Worksheet.ProgramBytes();
+    const std::uint16_t at = session.Trainer.LocateAddress();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (ReadByte(session.Trainer.Machine(), static_cast<std::uint16_t>(at + i)) == bytes[i]) continue;
+        err << file.string() << ": the program (" << IntToHex(at, 4) << "-"
+            << IntToHex(static_cast<std::uint16_t>(at + bytes.size() - 1), 4)
+            << ") lies outside the writable memory windows; --settings can give one that holds it\n";
+        return false;
+    }
+    return true;
 }
 
 template <TRuleSet Rules>
@@ -142,12 +163,21 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
 {
     try {
         TSession session(options.Settings, options.Model, err);
-        if (!LoadSourceFile(session, options.Source, std::nullopt, err)) return kExitInputError;
+        std::vector<TDialectListingLine> listing;
+        if (!LoadSourceFile(session, options.Source, options.Syntax, std::nullopt, err, &listing)) return kExitInputError;
+        // A community source's listing: every line of it beside its address and bytes.
+        for (const TDialectListingLine& l : listing) {
+            std::string row = l.Address ? IntToHex(*l.Address, 4) : std::string(4, ' ');
+            row.append("  ");
+            for (std::size_t k = 0; k < l.Bytes.size(); ++k) row.append(k ? " " : "").append(IntToHex(l.Bytes[k], 2));
+            row.resize(std::max<std::size_t>(row.size() + 1, 24), ' ');
+            out << row << l.Text << '\n';
+        }
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
         TSourceText one;  // one line at a time: a copy of every line would double what a large file costs
         one.Lines.resize(1);
-        for (int line = 0; line < sheet.LineCount(); ++line) {
+        for (int line = 0; line < sheet.LineCount() && options.Syntax == TSourceSyntax::Kelvane; ++line) {
             const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
             std::string row = l.Address.empty() ? std::string(4, ' ') : l.Address;
             row.append("  ").append(l.MCode);
@@ -160,6 +190,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
         if (!options.Output) return kExitOk;
         const TStoreResult stored = session.Trainer.Store();
         if (!stored.Stored()) return kExitInputError;
+        if (options.Syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Source, err)) return kExitInputError;
         session.Trainer.ExportTo(*options.Output);
     } catch (const std::exception& e) {
         Complain(err, e.what());
@@ -173,9 +204,12 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
     try {
         TSession session(options.Settings, options.Model, err);
         TSC61860& m = session.Trainer.Machine();
-        if (IsSourceFile(options.Program)) {
-            if (!LoadSourceFile(session, options.Program, options.At, err)) return kExitInputError;
+        if (options.Syntax || IsSourceFile(options.Program)) {
+            if (!LoadSourceFile(session, options.Program, options.Syntax.value_or(TSourceSyntax::Kelvane), options.At, err))
+                return kExitInputError;
             if (!session.Trainer.Store().Stored()) return kExitInputError;
+            if (options.Syntax && *options.Syntax != TSourceSyntax::Kelvane && !ProgramKept(session, options.Program, err))
+                return kExitInputError;
         } else {
             const std::uint16_t at = options.At.value_or(session.Trainer.LocateAddress());
             session.Trainer.LoadMemoryImage(options.Program, at);

@@ -3,6 +3,7 @@
 // process's exit status, so that tests and the fuzzer call them without starting a process.
 #pragma once
 
+#include "DialectSource.h"
 #include "uCliValues.h"
 #include "uRunControl.h"
 #include "uSC61860.h"
@@ -25,6 +26,7 @@ inline constexpr std::uint64_t kDefaultMaxSteps = 10'000'000;
 
 struct TAsmOptions {
     std::filesystem::path Source;
+    TSourceSyntax Syntax = TSourceSyntax::Kelvane;
     const TMachineModel* Model = nullptr;  // --model: its windows win over the settings file's
     std::optional<std::filesystem::path> Output;  // the IMG file; its CFG file goes beside it
     std::optional<std::filesystem::path> Settings;
@@ -32,6 +34,7 @@ struct TAsmOptions {
 
 struct TRunOptions {
     std::filesystem::path Program;  // a source file (.asm) or a raw memory image
+    std::optional<TSourceSyntax> Syntax;  // given: Program is a source file in this syntax
     std::optional<std::uint16_t> At;
     std::optional<std::uint16_t> PC;
     std::vector<TRegisterAssignment> Sets;

@@ -1,6 +1,8 @@
 #include "uTrainer.h"
 
 #include "MachineSettings.h"
+#include "SourceReading.h"
+
 #include "uDisassembler.h"
 #include "uFileIO.h"
 #include "uRegisters.h"
@@ -159,6 +161,7 @@ void TTrainer::New()
 {
     Worksheet.New();
     FWorksheetFile.reset();
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(false);
 }
 
@@ -270,23 +273,31 @@ void TTrainer::LoadLines(const TSourceText& text)
     Worksheet.ShowPCMarker(FMachine.PC);
 }
 
-std::optional<std::string> TTrainer::OpenSource(const fs::path& file)
+std::optional<std::string> TTrainer::OpenSource(const fs::path& file) { return OpenSourceAs(file, TSourceSyntax::Kelvane); }
+
+std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceSyntax syntax, std::vector<std::string>* warnings)
 {
-    const std::variant<TSourceText, std::string> result = ReadSourceFile(file);
-    if (const auto* error = std::get_if<std::string>(&result)) return *error;
-    const TSourceText& text = std::get<TSourceText>(result);
+    std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
+    if (const auto* error = std::get_if<std::string>(&read)) return *error;
+    TReadSource& source = std::get<TReadSource>(read);
     // Opened beside the worksheet, so that a refused file leaves it as it was.
     TWorksheet opened;
     opened.LocateAddress = Worksheet.LocateAddress;
     opened.ExportRec = Worksheet.ExportRec;
-    LoadSource(opened, text);
-    TOpenCheck check = CheckOpened(text, opened);
-    if (!check.Errors.empty()) return FormatSourceError(Utf8Path(file), check.Errors.front());
+    LoadSource(opened, source.Text);
+    // Kelvane's own text lines are the worksheet's; a dialect reader numbers its own.
+    if (syntax == TSourceSyntax::Kelvane) {
+        const TOpenCheck check = CheckOpened(source.Text, opened);
+        if (!check.Errors.empty()) return FormatSourceError(Utf8Path(file), check.Errors.front());
+        for (const TSourceWarning& w : check.Warnings)
+            source.Warnings.push_back(FormatSourceError(Utf8Path(file), {w.Line, "warning: " + w.Message}));
+    }
     Worksheet = std::move(opened);
     Worksheet.ShowPCMarker(FMachine.PC);
-    OpenWarnings = std::move(check.Warnings);
     FWorksheetFile = file;
+    FWorksheetSyntax = syntax;
     FFileImage = TypedImage(true);
+    if (warnings) *warnings = std::move(source.Warnings);
     return std::nullopt;
 }
 
@@ -298,6 +309,7 @@ std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file)
         return e.what();
     }
     FWorksheetFile = file;
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(true);
     return std::nullopt;
 }
@@ -318,6 +330,7 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     text.Lines = DisassembleListing(std::span<const std::uint8_t>(data, bytes.size()), address);
     LoadLines(text);
     FWorksheetFile.reset();
+    FWorksheetSyntax = TSourceSyntax::Kelvane;
     Worksheet.LocateAddress = address;
     FFileImage = {{TSourceLine{}}, std::nullopt};  // what New leaves
     return std::nullopt;

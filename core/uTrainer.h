@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DialectSource.h"
 #include "MachineHistory.h"
 #include "MachineModel.h"
 #include "uCycles.h"
@@ -136,8 +137,12 @@ public:
     // Each returns the message of what went wrong and then leaves the worksheet as it was, or nothing
     // when it worked. A source file's start location becomes the worksheet's; the others keep it.
     std::optional<std::string> OpenSource(const std::filesystem::path& file);
-    // What the last OpenSource took but not all as written (FILE:LINE texts by FormatSourceError).
-    std::vector<TSourceWarning> OpenWarnings;
+    // As OpenSource, with the file read in syntax; a pasm or YASM worksheet is never saved over its file.
+    // warnings gets the reader's "FILE:LINE: warning: ..." texts.
+    std::optional<std::string> OpenSourceAs(const std::filesystem::path& file, TSourceSyntax syntax,
+                                            std::vector<std::string>* warnings = nullptr);
+    // The syntax of the worksheet's file; Kelvane's own for a new, imported or saved worksheet.
+    TSourceSyntax WorksheetSyntax() const { return FWorksheetSyntax; }
     std::optional<std::string> SaveSourceTo(const std::filesystem::path& file);
     // A memory image read from address on, one worksheet line per instruction, as a new worksheet
     // whose start location is address.
@@ -221,6 +226,7 @@ private:
     const TMachineModel* FModel = &DefaultMachineModel();
     std::uint16_t FMemoryAddress = 0;
     std::optional<std::filesystem::path> FWorksheetFile;
+    TSourceSyntax FWorksheetSyntax = TSourceSyntax::Kelvane;
     TFileImage FFileImage;
     std::uint64_t FCycles = 0;
     TMachineHistory FHistory;

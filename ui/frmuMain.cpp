@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -36,6 +37,9 @@
 #include "frmuBreakpoints.h"
 #include "frmuLoad.h"
 #include "frmuSave.h"
+#include "SourceReading.h"
+#include "uFileIO.h"
+#include "uWorksheetSource.h"
 #include "uClipboard.h"
 #include "uEditBox.h"
 #include "uRegisters.h"
@@ -46,7 +50,9 @@ namespace {
 const QString kCaption = QStringLiteral("Kelvane");
 const QString kVersion = QStringLiteral("ver 0.98");
 
-const QString kSourceFilter = QStringLiteral("Worksheet source (*.asm)");
+const QString kSourceFilter = QStringLiteral("Kelvane worksheet (*.asm)");
+const QString kPasmFilter = QStringLiteral("pasm source (*.asm *.s *.lib *.inc *.txt)");
+const QString kYasmFilter = QStringLiteral("YASM source (*.asm *.s *.inc *.txt)");
 const QString kAllFilesFilter = QStringLiteral("All files (*)");
 
 QString FromPath(const std::filesystem::path& path)
@@ -1025,6 +1031,9 @@ void TfrmMain::BuildFileMenus()
     acNew = AddMenuAction(mnFile, "&New worksheet", QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmMain::btnNewClick);
     acOpen = AddMenuAction(mnFile, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TfrmMain::acOpenExecute);
     mnRecent = mnFile->addMenu(QStringLiteral("Open &Recent"));
+    acReload = AddMenuAction(mnFile, "Re&load", QKeySequence(Qt::CTRL | Qt::Key_R), &TfrmMain::acReloadExecute);
+    FWatcher = new QFileSystemWatcher(this);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { WorksheetFileChanged(); });
     mnFile->addSeparator();
     acSave = AddMenuAction(mnFile, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmMain::acSaveExecute);
     acSaveAs = AddMenuAction(mnFile, "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TfrmMain::acSaveAsExecute);
@@ -1054,6 +1063,7 @@ void TfrmMain::RebuildRecentMenu()
 
 void TfrmMain::UpdateTitle()
 {
+    WatchWorksheetFile();
     const bool changed = Trainer.WorksheetChanged();
     if (!Trainer.WorksheetFile() && !changed) {
         setWindowTitle(FCaption);
@@ -1086,20 +1096,32 @@ QString TfrmMain::StartFolder() const
     return QString();
 }
 
-std::optional<std::filesystem::path> TfrmMain::AskSourceFileName(bool save)
+std::optional<std::filesystem::path> TfrmMain::AskSourceFileName(bool save, TSourceSyntax* syntax)
 {
     QFileDialog dialog(this, save ? QStringLiteral("Save As") : QStringLiteral("Open"), StartFolder());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters({kSourceFilter, kAllFilesFilter});
+    if (save) dialog.setNameFilters({kSourceFilter, kAllFilesFilter});
+    else dialog.setNameFilters({kSourceFilter, kPasmFilter, kYasmFilter, kAllFilesFilter});
+    if (!save && !FOpenFilter.isEmpty()) dialog.selectNameFilter(FOpenFilter);
     if (save) {
         dialog.setDefaultSuffix(QStringLiteral("asm"));
         const std::optional<std::filesystem::path>& file = Trainer.WorksheetFile();
-        if (file) dialog.selectFile(FromPath(*file));
+        // A community source keeps its file: the worksheet's own format goes beside it.
+        if (file && Trainer.WorksheetSyntax() != TSourceSyntax::Kelvane)
+            dialog.selectFile(FromPath(file->parent_path() / file->stem()) + QStringLiteral("-kelvane.asm"));
+        else if (file) dialog.selectFile(FromPath(*file));
         else dialog.selectFile(QString::fromLatin1(kUntitledName) + QStringLiteral(".asm"));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (!save) {
+        FOpenFilter = dialog.selectedNameFilter();
+        if (syntax)
+            *syntax = FOpenFilter == kPasmFilter   ? TSourceSyntax::Pasm
+                      : FOpenFilter == kYasmFilter ? TSourceSyntax::Yasm
+                                                   : TSourceSyntax::Kelvane;
+    }
     return ToPath(dialog.selectedFiles().first());
 }
 
@@ -1121,21 +1143,27 @@ void TfrmMain::ShowNewWorksheet()
     cbgAssembler->Data().SetCurrent(colLabel, cbgAssembler->Data().FixedRows());
 }
 
-bool TfrmMain::OpenFile(const std::filesystem::path& file)
+bool TfrmMain::OpenFile(const std::filesystem::path& file, TSourceSyntax syntax)
 {
-    if (const std::optional<std::string> error = Trainer.OpenSource(file)) {
+    std::vector<std::string> warnings;
+    if (const std::optional<std::string> error = Trainer.OpenSourceAs(file, SyntaxForOpening(file, syntax), &warnings)) {
         ShowError(QString::fromStdString(*error));
         return false;
     }
     ShowNewWorksheet();
     RememberFile(file);
-    // What the file held that the worksheet did not take as written: the first, and how many.
-    if (!Trainer.OpenWarnings.empty()) {
-        const TSourceWarning& first = Trainer.OpenWarnings.front();
-        sbMain->showMessage(QStringLiteral("Line %1: %2 (%3 warning(s))")
-                            .arg(first.Line)
-                            .arg(QString::fromStdString(first.Message))
-                            .arg(Trainer.OpenWarnings.size()));
+    if (!warnings.empty()) {
+        // The program is open and runs; the warnings wait beside it until read.
+        QString text;
+        for (const std::string& w : warnings) text += QString::fromStdString(w) + QLatin1Char('\n');
+        auto* box = new QMessageBox(QMessageBox::Warning, FCaption,
+                                    QStringLiteral("%1 warning(s) while opening %2.").arg(warnings.size()).arg(FromPath(file.filename())),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("openWarnings"));
+        box->setDetailedText(text);
+        box->setModal(false);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
     }
     return true;
 }
@@ -1143,7 +1171,40 @@ bool TfrmMain::OpenFile(const std::filesystem::path& file)
 void TfrmMain::acOpenExecute()
 {
     if (!AskSaveChanges()) return;
-    if (const std::optional<std::filesystem::path> file = AskSourceFileName(false)) OpenFile(*file);
+    TSourceSyntax syntax = TSourceSyntax::Kelvane;
+    if (const std::optional<std::filesystem::path> file = AskSourceFileName(false, &syntax)) OpenFile(*file, syntax);
+}
+
+void TfrmMain::acReloadExecute()
+{
+    const std::optional<std::filesystem::path> file = Trainer.WorksheetFile();
+    if (!file || Running() || !AskSaveChanges()) return;
+    OpenFile(*file, Trainer.WorksheetSyntax());
+}
+
+void TfrmMain::WorksheetFileChanged()
+{
+    const std::optional<std::filesystem::path> file = Trainer.WorksheetFile();
+    // Unsaved edits are never thrown away behind the user's back.
+    if (!file || Running() || Trainer.WorksheetChanged() || !std::filesystem::exists(*file)) return;
+    // The file as Save just wrote it needs no reading.
+    if (Trainer.WorksheetSyntax() == TSourceSyntax::Kelvane) {
+        try {
+            if (ReadFileBounded(*file, kMaxSourceFileSize) == WriteSource(SaveSource(Trainer.Worksheet))) return;
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    OpenFile(*file, Trainer.WorksheetSyntax());
+}
+
+void TfrmMain::WatchWorksheetFile()
+{
+    const std::optional<std::filesystem::path>& file = Trainer.WorksheetFile();
+    const QStringList wanted = file ? QStringList{FromPath(*file)} : QStringList{};
+    if (FWatcher->files() == wanted) return;
+    if (!FWatcher->files().isEmpty()) FWatcher->removePaths(FWatcher->files());
+    if (!wanted.isEmpty()) FWatcher->addPaths(wanted);
 }
 
 void TfrmMain::OpenRecent(const std::filesystem::path& file)
@@ -1154,8 +1215,16 @@ void TfrmMain::OpenRecent(const std::filesystem::path& file)
 bool TfrmMain::SaveWorksheet(bool askName)
 {
     std::optional<std::filesystem::path> file = Trainer.WorksheetFile();
-    if (askName || !file) file = AskSourceFileName(true);
+    const std::optional<std::filesystem::path> community =
+        Trainer.WorksheetSyntax() != TSourceSyntax::Kelvane ? file : std::nullopt;
+    // A pasm or YASM source is never written over in Kelvane's format.
+    if (askName || !file || community) file = AskSourceFileName(true);
     if (!file) return false;
+    if (community && std::filesystem::weakly_canonical(*file) == std::filesystem::weakly_canonical(*community)) {
+        ShowError(QStringLiteral("%1 is a community source; the worksheet's own format would replace it. Choose another name.")
+                      .arg(FromPath(file->filename())));
+        return false;
+    }
     const std::optional<std::string> error = Trainer.SaveSourceTo(*file);
     UpdateTitle();
     if (error) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "DialectSource.h"
 #include "uCGM.h"
 #include "HexText.h"
 #include "uTrainer.h"
@@ -28,6 +29,8 @@ class QAction;
 class QTimer;
 class TAltComboGrid;
 class TLcdPanel;
+
+class QFileSystemWatcher;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -68,6 +71,7 @@ public:
     QStatusBar* sbMain;
     // The File and Help menus' commands and the File menu's list of recent files.
     QAction *acNew, *acOpen, *acSave, *acSaveAs, *acImport, *acExport, *acClose, *acAbout;
+    QAction* acReload;  // reads the worksheet's file again
     QMenu* mnRecent;
     // Context menu actions.
     QAction *acClipBoard1, *acClipBoard2, *acClipBoard3, *acLoadMemory, *acSaveMemory;
@@ -114,8 +118,14 @@ public:
     void acImportExecute();
     void acAboutExecute();
     void OpenRecent(const std::filesystem::path& file);
-    // Opens file without asking, as the command line does; false after a message about it.
-    bool OpenFile(const std::filesystem::path& file);
+    // Opens file without asking, as the command line does; false after a message about it. A file
+    // that starts with LittleC's "; pasm file" line is read as pasm when syntax is Kelvane's.
+    bool OpenFile(const std::filesystem::path& file, TSourceSyntax syntax = TSourceSyntax::Kelvane);
+    // File › Reload, and a change on disk while the worksheet has no unsaved edits.
+    void acReloadExecute();
+    void WorksheetFileChanged();
+    // The file watcher follows the worksheet's file.
+    void WatchWorksheetFile();
     // "Save changes to NAME?" while the worksheet differs from its file: true when the command may go
     // on (saved or discarded), false for Cancel, a closed box or a save that did not happen.
     bool AskSaveChanges();
@@ -186,7 +196,8 @@ private:
     void RebuildRecentMenu();
     // Save to the worksheet's file, or to one the user names when it has none or askName.
     bool SaveWorksheet(bool askName);
-    std::optional<std::filesystem::path> AskSourceFileName(bool save);
+    // Open: syntax gets the file type chosen, and the choice is offered first next time.
+    std::optional<std::filesystem::path> AskSourceFileName(bool save, TSourceSyntax* syntax = nullptr);
     void ImportImage(const QString& proposedFile);
     // The worksheet, the location box and the title after a command replaced the worksheet.
     void ShowNewWorksheet();
@@ -196,6 +207,8 @@ private:
     QString StartFolder() const;
 
     QString FCaption;  // "Kelvane", and its version from the first showing on
+    QString FOpenFilter;  // the file type last chosen in the Open dialog
+    QFileSystemWatcher* FWatcher;
 
     void BuildDebugMenu();
     void BuildMachineMenus(class QVBoxLayout* root);

@@ -251,9 +251,10 @@ TEST_F(WorksheetFileTest, InitializeReadsTheRecentFilesAndRememberWritesThemBack
 TEST_F(WorksheetFileTest, OpenWarnsOfWhatItDropsAndRefusesATableNoCountGives)
 {
     WriteAll(Folder / "extra.asm", ".ORG C100\n        LIDP    1 2 3\n");
-    ASSERT_EQ(Trainer.OpenSource(Folder / "extra.asm"), std::nullopt);
-    ASSERT_EQ(Trainer.OpenWarnings.size(), 1u);
-    EXPECT_EQ(Trainer.OpenWarnings[0].Line, 2);
+    std::vector<std::string> warnings;
+    ASSERT_EQ(Trainer.OpenSourceAs(Folder / "extra.asm", TSourceSyntax::Kelvane, &warnings), std::nullopt);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("extra.asm:2: warning: 3 operand bytes given"), std::string::npos) << warnings[0];
     EXPECT_EQ(Sheet.Lines[0].MCode, "10 01 02");
 
     std::string table = "        CASE1   00 00 00\n        CASE2  ";

@@ -187,7 +187,7 @@ TEST_F(FileMenu, MenusHoldTheCommandsWithTheirShortcuts)
     Start();
     struct Item { QString text, keys; };
     const Item file[] = {
-        {"&New worksheet", "Ctrl+N"}, {"&Open...", "Ctrl+O"}, {"Open &Recent", ""}, {"", ""},
+        {"&New worksheet", "Ctrl+N"}, {"&Open...", "Ctrl+O"}, {"Open &Recent", ""}, {"Re&load", "Ctrl+R"}, {"", ""},
         {"&Save", "Ctrl+S"}, {"Save &As...", "Ctrl+Shift+S"}, {"", ""},
         {"&Import memory image as worksheet...", ""}, {"&Export...", ""}, {"", ""}, {"&Close", "Ctrl+Q"},
     };

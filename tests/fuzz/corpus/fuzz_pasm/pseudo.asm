@@ -1,0 +1,20 @@
+\x\x.ORG 0x8000
+MOV A, [P]
+MOV [P], A
+SUB A, 5
+ADD [P], 3
+INC B
+DEC X
+NOP 5
+OUT F
+IN A
+CASE
+ 1 L1
+ ELSE L2
+ENDCASE
+L1: RTN
+L2: RTN
+LIDP 0
+.IFDEF X
+LIA 1
+.endif
