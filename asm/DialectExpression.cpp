@@ -1,6 +1,6 @@
 #include "DialectExpression.h"
 
-#include "uHexText.h"
+#include "HexText.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 #include "DialectSource.h"
 
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uLabels.h"
 #include "uSC61860Const.h"
 

@@ -1,6 +1,6 @@
 #include "OperandDigitWarnings.h"
 
-#include "uHexText.h"
+#include "HexText.h"
 #include "uLabels.h"
 #include "uSC61860Const.h"
 

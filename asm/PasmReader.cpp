@@ -6,7 +6,7 @@
 #include "PasmReader.h"
 
 #include "DialectExpression.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "YasmReader.h"
 
 #include "DialectExpression.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 
 #include <unordered_map>

@@ -1,6 +1,7 @@
 #include "uLabels.h"
 
-#include "uHexText.h"
+#include "InstructionTable.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int kOpLIDP = 0x10, kOpLP = 0x80, kOpCAL = 0xE0;
+constexpr int kOpLP = 0x80, kOpCAL = 0xE0;
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (Fold(c) >= 'A' && Fold(c) <= 'F'); }
@@ -22,10 +23,10 @@ std::optional<std::uint32_t> HexDigits(std::string_view digits)
     return static_cast<std::uint32_t>(HexToIntDef(digits, 0));
 }
 
-bool IsRelative(int op) { return (op >= 0x28 && op <= 0x2D) || op == 0x2F || (op >= 0x38 && op <= 0x3B); }
-// The odd relative opcodes jump backward, LOOP among them.
-bool IsBackward(int op) { return (op & 1) != 0; }
-bool IsAbsolute(int op) { return op == kOpLIDP || op == 0x78 || op == 0x79 || (op >= 0x7C && op <= 0x7F); }
+bool IsOpcode(int op) { return op >= 0 && op < 0x100; }
+bool IsRelative(int op) { return IsOpcode(op) && IsRelativeJump(static_cast<std::uint8_t>(op)); }
+bool IsBackward(int op) { return InstructionTable[static_cast<std::uint8_t>(op)].Kind == TOpKind::JumpBackward; }
+bool IsAbsolute(int op) { return IsOpcode(op) && HasAddressOperand(static_cast<std::uint8_t>(op)); }
 
 std::string Hex(std::uint32_t v) { return "0x" + IntToHex(v, 2); }
 

@@ -1,91 +1,112 @@
 #include "uSC61860Const.h"
 
+#include "InstructionTable.h"
+
 #include <unordered_map>
 
-constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable{{
+namespace {
+
+// The worksheet's names of the opcodes; what each one is (operands, kind, cycles) is the
+// simulator's instruction table.
+constexpr std::array<std::string_view, 256> kMnemonics{{
     // 0x
-    {"LII", 1, 1}, {"LIJ", 1, 1}, {"LIA", 1, 1}, {"LIB", 1, 1},
-    {"IX", 0, 1}, {"DX", 0, 1}, {"IY", 0, 1}, {"DY", 0, 1},
-    {"MVW", 0, 1}, {"EXW", 0, 1}, {"MVB", 0, 1}, {"EXB", 0, 1},
-    {"ADN", 0, 1}, {"SBN", 0, 1}, {"ADW", 0, 1}, {"SBW", 0, 1},
+    "LII", "LIJ", "LIA", "LIB",
+    "IX", "DX", "IY", "DY",
+    "MVW", "EXW", "MVB", "EXB",
+    "ADN", "SBN", "ADW", "SBW",
     // 1x
-    {"LIDP", 2, 1}, {"LIDL", 1, 1}, {"LIP", 1, 1}, {"LIQ", 1, 1},
-    {"ADB", 0, 1}, {"SBB", 0, 1}, {"@@@@", 0, 0}, {"@@@@", 0, 0},
-    {"MVWD", 0, 1}, {"EXWD", 0, 1}, {"MVBD", 0, 1}, {"EXBD", 0, 1},
-    {"SRW", 0, 1}, {"SLW", 0, 1}, {"FILM", 0, 1}, {"FILD", 0, 1},
+    "LIDP", "LIDL", "LIP", "LIQ",
+    "ADB", "SBB", "@@@@", "@@@@",
+    "MVWD", "EXWD", "MVBD", "EXBD",
+    "SRW", "SLW", "FILM", "FILD",
     // 2x
-    {"LDP", 0, 1}, {"LDQ", 0, 1}, {"LDR", 0, 1}, {"CLRA", 0, 1},
-    {"IXL", 0, 1}, {"DXL", 0, 1}, {"IYS", 0, 1}, {"DYS", 0, 1},
-    {"JRNZP", 1, 1}, {"JRNZM", 1, 1}, {"JRNCP", 1, 1}, {"JRNCM", 1, 1},
-    {"JRP", 1, 1}, {"JRM", 1, 1}, {"@@@@", 0, 0}, {"LOOP", 1, 1},
+    "LDP", "LDQ", "LDR", "CLRA",
+    "IXL", "DXL", "IYS", "DYS",
+    "JRNZP", "JRNZM", "JRNCP", "JRNCM",
+    "JRP", "JRM", "@@@@", "LOOP",
     // 3x
-    {"STP", 0, 1}, {"STQ", 0, 1}, {"STR", 0, 1}, {"@@@@", 0, 0},
-    {"PUSH", 0, 1}, {"RST", 0, 1}, {"@@@@", 0, 0}, {"RTN", 0, 1},
-    {"JRZP", 1, 1}, {"JRZM", 1, 1}, {"JRCP", 1, 1}, {"JRCM", 1, 1},
-    {"@@@@", 0, 0}, {"@@@@", 0, 0}, {"@@@@", 0, 0}, {"@@@@", 0, 0},
+    "STP", "STQ", "STR", "@@@@",
+    "PUSH", "RST", "@@@@", "RTN",
+    "JRZP", "JRZM", "JRCP", "JRCM",
+    "@@@@", "@@@@", "@@@@", "@@@@",
     // 4x
-    {"INCI", 0, 1}, {"DECI", 0, 1}, {"INCA", 0, 1}, {"DECA", 0, 1},
-    {"ADM", 0, 1}, {"SBM", 0, 1}, {"ANMA", 0, 1}, {"ORMA", 0, 1},
-    {"INCK", 0, 1}, {"DECK", 0, 1}, {"INCM", 0, 1}, {"DECM", 0, 1},
-    {"INA", 0, 1}, {"NOPW", 0, 1}, {"WAIT", 1, 1}, {"CUP", 0, 1},
+    "INCI", "DECI", "INCA", "DECA",
+    "ADM", "SBM", "ANMA", "ORMA",
+    "INCK", "DECK", "INCM", "DECM",
+    "INA", "NOPW", "WAIT", "CUP",
     // 5x
-    {"INCP", 0, 1}, {"DECP", 0, 1}, {"STD", 0, 1}, {"MVDM", 0, 1},
-    {"MVMP", 0, 1}, {"MVMD", 0, 1}, {"LDPC", 0, 1}, {"LDD", 0, 1},
-    {"SWP", 0, 1}, {"LDM", 0, 1}, {"SL", 0, 1}, {"POP", 0, 1},
-    {"@@@@", 0, 0}, {"OUTA", 0, 1}, {"@@@@", 0, 0}, {"OUTF", 0, 1},
+    "INCP", "DECP", "STD", "MVDM",
+    "MVMP", "MVMD", "LDPC", "LDD",
+    "SWP", "LDM", "SL", "POP",
+    "@@@@", "OUTA", "@@@@", "OUTF",
     // 6x
-    {"ANIM", 1, 1}, {"ORIM", 1, 1}, {"TSIM", 1, 1}, {"CPIM", 1, 1},
-    {"ANIA", 1, 1}, {"ORIA", 1, 1}, {"TSIA", 1, 1}, {"CPIA", 1, 1},
-    {"@@@@", 0, 0}, {"CASE2", 8, 1}, {"@@@@", 0, 0}, {"TEST", 1, 1},
-    {"@@@@", 0, 0}, {"@@@@", 0, 0}, {"@@@@", 0, 0}, {"CDN", 0, 1},
+    "ANIM", "ORIM", "TSIM", "CPIM",
+    "ANIA", "ORIA", "TSIA", "CPIA",
+    "@@@@", "CASE2", "@@@@", "TEST",
+    "@@@@", "@@@@", "@@@@", "CDN",
     // 7x
-    {"ADIM", 1, 1}, {"SBIM", 1, 1}, {"@@@@", 0, 0}, {"@@@@", 0, 0},
-    {"ADIA", 1, 1}, {"SBIA", 1, 1}, {"@@@@", 0, 0}, {"@@@@", 0, 0},
-    {"CALL", 2, 1}, {"JP", 2, 1}, {"CASE1", 3, 1}, {"@@@@", 0, 0},
-    {"JPNZ", 2, 1}, {"JPNC", 2, 1}, {"JPZ", 2, 1}, {"JPC", 2, 1},
+    "ADIM", "SBIM", "@@@@", "@@@@",
+    "ADIA", "SBIA", "@@@@", "@@@@",
+    "CALL", "JP", "CASE1", "@@@@",
+    "JPNZ", "JPNC", "JPZ", "JPC",
     // 8x: LP+ carries the internal RAM address in the opcode
-    {"LP+00", 0, 1}, {"LP+01", 0, 1}, {"LP+02", 0, 1}, {"LP+03", 0, 1},
-    {"LP+04", 0, 1}, {"LP+05", 0, 1}, {"LP+06", 0, 1}, {"LP+07", 0, 1},
-    {"LP+08", 0, 1}, {"LP+09", 0, 1}, {"LP+0A", 0, 1}, {"LP+0B", 0, 1},
-    {"LP+0C", 0, 1}, {"LP+0D", 0, 1}, {"LP+0E", 0, 1}, {"LP+0F", 0, 1},
+    "LP+00", "LP+01", "LP+02", "LP+03",
+    "LP+04", "LP+05", "LP+06", "LP+07",
+    "LP+08", "LP+09", "LP+0A", "LP+0B",
+    "LP+0C", "LP+0D", "LP+0E", "LP+0F",
     // 9x: LP+ carries the internal RAM address in the opcode
-    {"LP+10", 0, 1}, {"LP+11", 0, 1}, {"LP+12", 0, 1}, {"LP+13", 0, 1},
-    {"LP+14", 0, 1}, {"LP+15", 0, 1}, {"LP+16", 0, 1}, {"LP+17", 0, 1},
-    {"LP+18", 0, 1}, {"LP+19", 0, 1}, {"LP+1A", 0, 1}, {"LP+1B", 0, 1},
-    {"LP+1C", 0, 1}, {"LP+1D", 0, 1}, {"LP+1E", 0, 1}, {"LP+1F", 0, 1},
+    "LP+10", "LP+11", "LP+12", "LP+13",
+    "LP+14", "LP+15", "LP+16", "LP+17",
+    "LP+18", "LP+19", "LP+1A", "LP+1B",
+    "LP+1C", "LP+1D", "LP+1E", "LP+1F",
     // Ax: LP+ carries the internal RAM address in the opcode
-    {"LP+20", 0, 1}, {"LP+21", 0, 1}, {"LP+22", 0, 1}, {"LP+23", 0, 1},
-    {"LP+24", 0, 1}, {"LP+25", 0, 1}, {"LP+26", 0, 1}, {"LP+27", 0, 1},
-    {"LP+28", 0, 1}, {"LP+29", 0, 1}, {"LP+2A", 0, 1}, {"LP+2B", 0, 1},
-    {"LP+2C", 0, 1}, {"LP+2D", 0, 1}, {"LP+2E", 0, 1}, {"LP+2F", 0, 1},
+    "LP+20", "LP+21", "LP+22", "LP+23",
+    "LP+24", "LP+25", "LP+26", "LP+27",
+    "LP+28", "LP+29", "LP+2A", "LP+2B",
+    "LP+2C", "LP+2D", "LP+2E", "LP+2F",
     // Bx: LP+ carries the internal RAM address in the opcode
-    {"LP+30", 0, 1}, {"LP+31", 0, 1}, {"LP+32", 0, 1}, {"LP+33", 0, 1},
-    {"LP+34", 0, 1}, {"LP+35", 0, 1}, {"LP+36", 0, 1}, {"LP+37", 0, 1},
-    {"LP+38", 0, 1}, {"LP+39", 0, 1}, {"LP+3A", 0, 1}, {"LP+3B", 0, 1},
-    {"LP+3C", 0, 1}, {"LP+3D", 0, 1}, {"LP+3E", 0, 1}, {"LP+3F", 0, 1},
+    "LP+30", "LP+31", "LP+32", "LP+33",
+    "LP+34", "LP+35", "LP+36", "LP+37",
+    "LP+38", "LP+39", "LP+3A", "LP+3B",
+    "LP+3C", "LP+3D", "LP+3E", "LP+3F",
     // Cx
-    {"INCJ", 0, 1}, {"DECJ", 0, 1}, {"INCB", 0, 1}, {"DECB", 0, 1},
-    {"ADCM", 0, 1}, {"SBCM", 0, 1}, {"TSMA", 0, 1}, {"CPMA", 0, 1},
-    {"INCL", 0, 1}, {"DECL", 0, 1}, {"INCN", 0, 1}, {"DECN", 0, 1},
-    {"INB", 0, 1}, {"@@@@", 0, 0}, {"NOPT", 0, 1}, {"@@@@", 0, 0},
+    "INCJ", "DECJ", "INCB", "DECB",
+    "ADCM", "SBCM", "TSMA", "CPMA",
+    "INCL", "DECL", "INCN", "DECN",
+    "INB", "@@@@", "NOPT", "@@@@",
     // Dx
-    {"SC", 0, 1}, {"RC", 0, 1}, {"SR", 0, 1}, {"WRIT", 0, 1},
-    {"ANID", 1, 1}, {"ORID", 1, 1}, {"TSID", 1, 1}, {"CPID", 1, 1},
-    {"LEAVE", 0, 1}, {"@@@@", 0, 0}, {"EXAB", 0, 1}, {"EXAM", 0, 1},
-    {"@@@@", 0, 0}, {"OUTB", 0, 1}, {"@@@@", 0, 0}, {"OUTC", 0, 1},
+    "SC", "RC", "SR", "WRIT",
+    "ANID", "ORID", "TSID", "CPID",
+    "LEAVE", "@@@@", "EXAB", "EXAM",
+    "@@@@", "OUTB", "@@@@", "OUTC",
     // Ex: CAL+ carries the high five bits of the target in the opcode
-    {"CAL+00", 1, 1}, {"CAL+01", 1, 1}, {"CAL+02", 1, 1}, {"CAL+03", 1, 1},
-    {"CAL+04", 1, 1}, {"CAL+05", 1, 1}, {"CAL+06", 1, 1}, {"CAL+07", 1, 1},
-    {"CAL+08", 1, 1}, {"CAL+09", 1, 1}, {"CAL+0A", 1, 1}, {"CAL+0B", 1, 1},
-    {"CAL+0C", 1, 1}, {"CAL+0D", 1, 1}, {"CAL+0E", 1, 1}, {"CAL+0F", 1, 1},
+    "CAL+00", "CAL+01", "CAL+02", "CAL+03",
+    "CAL+04", "CAL+05", "CAL+06", "CAL+07",
+    "CAL+08", "CAL+09", "CAL+0A", "CAL+0B",
+    "CAL+0C", "CAL+0D", "CAL+0E", "CAL+0F",
     // Fx: CAL+ carries the high five bits of the target in the opcode
-    {"CAL+10", 1, 1}, {"CAL+11", 1, 1}, {"CAL+12", 1, 1}, {"CAL+13", 1, 1},
-    {"CAL+14", 1, 1}, {"CAL+15", 1, 1}, {"CAL+16", 1, 1}, {"CAL+17", 1, 1},
-    {"CAL+18", 1, 1}, {"CAL+19", 1, 1}, {"CAL+1A", 1, 1}, {"CAL+1B", 1, 1},
-    {"CAL+1C", 1, 1}, {"CAL+1D", 1, 1}, {"CAL+1E", 1, 1}, {"CAL+1F", 1, 1},
-    // Data lines: no opcode byte, only the data bytes
-    {".DB", 1, 1}, {".DB2", 2, 1}, {".DB4", 4, 1}, {".DB8", 8, 1},
+    "CAL+10", "CAL+11", "CAL+12", "CAL+13",
+    "CAL+14", "CAL+15", "CAL+16", "CAL+17",
+    "CAL+18", "CAL+19", "CAL+1A", "CAL+1B",
+    "CAL+1C", "CAL+1D", "CAL+1E", "CAL+1F",
 }};
+
+// Data lines: no opcode byte, only the data bytes.
+constexpr std::array<std::int32_t, 4> kDataBytes{1, 2, 4, 8};
+constexpr std::array<std::string_view, 4> kDataMnemonics{".DB", ".DB2", ".DB4", ".DB8"};
+
+}  // namespace
+
+constexpr std::array<TOpcodeInfo, kOpcodeCount> OpcodeTable = [] {
+    std::array<TOpcodeInfo, kOpcodeCount> t{};
+    for (std::size_t op = 0; op < 256; ++op) {
+        const bool defined = InstructionTable[op].Kind != TOpKind::Undefined;
+        t[op] = {defined ? kMnemonics[op] : kUndefinedMnemonic, defined ? InstructionTable[op].OperandBytes : 0,
+                 defined ? 1 : 0};
+    }
+    for (std::size_t k = 0; k < kDataBytes.size(); ++k) t[kOpDB + k] = {kDataMnemonics[k], kDataBytes[k], 1};
+    return t;
+}();
 
 // The alternative names of the AS macro assembler's SC61860 table (code61860.c); its LP and CAL with the
 // parameter in the operand are read by the worksheet's operand reader.

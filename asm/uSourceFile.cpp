@@ -1,7 +1,7 @@
 #include "uSourceFile.h"
 
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 
 #include <algorithm>
 
@@ -185,6 +185,12 @@ private:
     std::size_t FPos = 0;
 };
 
+}  // namespace
+
+bool IsHeaderLine(const TSourceLine& line) { return line.Label.empty() && line.OpCode.empty() && line.Operand.empty(); }
+
+namespace {
+
 bool StartsWithOrg(std::string_view text)
 {
     return text.size() >= kOrg.size() && EqualsNoCase(text.substr(0, kOrg.size()), kOrg) &&
@@ -278,7 +284,16 @@ TSourceResult ParseSource(std::string_view text)
 {
     if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
     TSourceText source;
-    source.Lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // Counted before anything is allocated for the lines: a file of newlines alone would need far more
+    // memory as worksheet lines than as text.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+                       (text.empty() || text.back() == '\n' ? 0 : 1);
+    const auto tooLong = [] {
+        return TSourceError{static_cast<int>(kMaxSourceLines + 1),
+                            "more than " + std::to_string(kMaxSourceLines) + " lines; a worksheet holds at most that many"};
+    };
+    if (lines > kMaxSourceLines + 1) return tooLong();  // one text line may be the .ORG line
+    source.Lines.reserve(lines);
     int number = 0;
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
@@ -293,8 +308,11 @@ TSourceResult ParseSource(std::string_view text)
         while (!start.empty() && IsBlank(start.front())) start.remove_prefix(1);
         if (StartsWithOrg(start)) {
             if (source.Org) return TSourceError{number, "second .ORG"};
-            if (!source.Lines.empty()) return TSourceError{number, ".ORG must come before the first line"};
+            // Empty and comment lines may come first, as a header; they stay the lines above.
+            const bool header = std::all_of(source.Lines.begin(), source.Lines.end(), IsHeaderLine);
+            if (!header) return TSourceError{number, ".ORG must come before the first instruction or label"};
             source.Org = ReadOrg(r);
+            source.LinesBeforeOrg = source.Lines.size();
             if (r.Error) return *r.Error;
             continue;
         }
@@ -302,6 +320,7 @@ TSourceResult ParseSource(std::string_view text)
         if (!line) return *r.Error;
         source.Lines.push_back(std::move(*line));
     }
+    if (source.Lines.size() > kMaxSourceLines) return tooLong();
     return source;
 }
 
@@ -309,9 +328,13 @@ std::string WriteSource(const TSourceText& text)
 {
     std::string out;
     out.reserve(text.Lines.size() * 40 + 16);
-    if (text.Org) out += std::string(kOrg) + ' ' + IntToHex(*text.Org, 4) + '\n';
-    for (const TSourceLine& line : text.Lines) {
-        WriteLine(out, line);
+    // The .ORG line goes below the header lines it was read after, and above every other line.
+    std::size_t org = 0;
+    while (org < text.LinesBeforeOrg && org < text.Lines.size() && IsHeaderLine(text.Lines[org])) ++org;
+    for (std::size_t i = 0; i <= text.Lines.size(); ++i) {
+        if (i == org && text.Org) out += std::string(kOrg) + ' ' + IntToHex(*text.Org, 4) + '\n';
+        if (i == text.Lines.size()) break;
+        WriteLine(out, text.Lines[i]);
         out += '\n';
     }
     return out;

@@ -3,6 +3,7 @@
 // it reads through its own commit path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <filesystem>
@@ -21,6 +22,8 @@ struct TSourceLine {
 struct TSourceText {
     std::optional<std::uint16_t> Org;  // the ".ORG" line: the worksheet's start location
     std::vector<TSourceLine> Lines;
+    // Empty and comment lines above the .ORG line (a file's header); they are worksheet lines too.
+    std::size_t LinesBeforeOrg = 0;
 
     bool operator==(const TSourceText&) const = default;
 };
@@ -33,7 +36,20 @@ struct TSourceError {
     bool operator==(const TSourceError&) const = default;
 };
 
+// A line with a description at most: such lines may stand above the .ORG line.
+bool IsHeaderLine(const TSourceLine& line);
+
+// The text line of worksheet line `line` (from 0) in a file read as text, counting from 1.
+inline int SourceLineNumber(const TSourceText& text, int line)
+{
+    const bool below = text.Org && static_cast<std::size_t>(line) >= text.LinesBeforeOrg;
+    return line + 1 + (below ? 1 : 0);
+}
+
 using TSourceResult = std::variant<TSourceText, TSourceError>;
+
+// A worksheet holds at most this many lines; a longer source file is refused before it is read.
+inline constexpr std::size_t kMaxSourceLines = 1'000'000;
 
 // Reads a whole source file. Any byte sequence gives either the text or the first error.
 TSourceResult ParseSource(std::string_view text);

@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kUnreadable = "??";
 constexpr std::string_view kTwiceNote = "label defined twice";
+constexpr std::string_view kTableNote = "the table has";
 
 bool IsInvalid(std::string_view mcode) { return mcode.find(kUnreadable) != std::string_view::npos; }
 
@@ -54,13 +55,16 @@ std::string AsEditorUnits(std::string_view text)
     return out;
 }
 
-// Bytes a line of the given instruction takes in memory; c is the running case count.
-std::uint32_t LineLength(int opcode, int c)
+// Bytes in an M code text: its blank-separated pieces, "??" among them.
+std::uint32_t MCodeByteCount(std::string_view mcode)
 {
-    if (opcode == kOpCASE2) return 1 + 3 * c + 2;
-    const auto b = static_cast<std::uint32_t>(OpcodeTable[opcode].OperandBytes);
-    return opcode < kOpDB ? 1 + b : b;
+    mcode = TrimView(mcode);
+    if (mcode.empty()) return 0;
+    return 1 + static_cast<std::uint32_t>(std::count(mcode.begin(), mcode.end(), ' '));
 }
+
+// A CASE2 table's bytes for a case count: opcode, three per case, two for the default.
+std::uint32_t TableLength(int caseCount) { return 1 + 3 * static_cast<std::uint32_t>(caseCount) + 2; }
 
 bool IsTableIndex(std::int64_t o) { return o >= 0 && o < kOpcodeCount; }
 
@@ -126,7 +130,7 @@ void TWorksheet::SetEditText(int col, int line, const std::string& value)
         if (col == colOpCode) CommitOpCode(line);
         else if (col == colOperand) CommitOperand(line);
         // A new operand or label may resolve names elsewhere; a line that turned "??" frees its room.
-        if (col == colOperand || col == colLabel) ResolveLabels();
+        if (col == colOperand || col == colLabel) AssignAddresses();
     }
     Commit.Reset();
 }
@@ -139,7 +143,7 @@ void TWorksheet::InsertLine(int line)
     FCellsValid = std::min(FCellsValid, line);
     for (int& i : FChanges.Lines)
         if (i >= line) ++i;
-    ResolveLabels();
+    AssignAddresses();
 }
 
 void TWorksheet::DeleteLine(int line)
@@ -156,7 +160,7 @@ void TWorksheet::DeleteLine(int line)
     std::erase(FChanges.Lines, line);
     for (int& i : FChanges.Lines)
         if (i > line) --i;
-    ResolveLabels();
+    AssignAddresses();
 }
 
 void TWorksheet::CommitOpCode(int line)
@@ -172,6 +176,17 @@ void TWorksheet::CommitOpCode(int line)
         return;
     }
     std::string op = TrimText(UpperAscii(l.OpCode));
+    // A listing's spelling in the OP code cell alone ("LP 20", "LIA &5A"): the words after the
+    // mnemonic are the operand.
+    if (const std::size_t blank = op.find_first_of(" \t"); blank != std::string::npos && !FindInstructionName(op)) {
+        std::string mnemonic = op.substr(0, blank);
+        const std::int32_t hex = HexToIntDef(mnemonic, -1);
+        if (FindInstructionName(mnemonic) ||
+            (hex >= 0 && hex < kOpcodeCount && OpcodeTable[hex].Mnemonic != kUndefinedMnemonic)) {
+            SetText(line, colOperand, TrimText(std::string_view(l.OpCode).substr(l.OpCode.find_first_of(" \t", l.OpCode.find_first_not_of(" \t")))));
+            op = std::move(mnemonic);
+        }
+    }
     // Hexadecimal entry of an opcode; larger values such as "ADB" stay mnemonics.
     const std::int32_t v = HexToIntDef(op, -1);
     if (v >= 0 && v < kOpcodeCount && OpcodeTable[v].Mnemonic != kUndefinedMnemonic)
@@ -272,6 +287,8 @@ void TWorksheet::SetRowOpcode(int line, std::int64_t opcode)
 
 int TWorksheet::PrecedingCaseCount(int line) const
 {
+    // The pass keeps the count before every line up to the first line changed since.
+    if (line >= 0 && line <= FPassValid && static_cast<std::size_t>(line) < FPass.size()) return FPass[line].CaseCount;
     for (int i = std::min(line, LineCount()) - 1; i >= 0; --i)
         if (Lines[i].RowOpcode == kOpCASE1) return CaseCountOf(Lines[i].Operand);
     return 2;
@@ -331,7 +348,7 @@ void TWorksheet::New()
 
 void TWorksheet::AssignAddresses()
 {
-    Pass(true);
+    WriteAddresses();
     ResolveLabels();
 }
 
@@ -341,7 +358,7 @@ void TWorksheet::ResolveLabels()
         FPendingLabels = true;
         return;
     }
-    Pass(false);
+    UpdatePass();
     Resolve();
 }
 
@@ -353,29 +370,48 @@ void TWorksheet::DeferLabels(bool defer)
     ResolveLabels();
 }
 
-void TWorksheet::Pass(bool write)
+void TWorksheet::UpdatePass() const
 {
     if (FPassLocate != LocateAddress) FPassValid = FCellsValid = 0;
+    const int n = LineCount();
+    if (FPassValid >= n && FPass.size() == Lines.size() + 1) return;
     // Lines above the first one changed since the last pass would get the same addresses again.
-    const int from = std::min(write ? std::min(FPassValid, FCellsValid) : FPassValid, LineCount());
+    const int from = std::min(FPassValid, n);
     FPass.resize(Lines.size() + 1);
-    if (from == 0) FPass[0] = {LocateAddress, 2};  // the running case count starts afresh on every pass
+    if (from == 0) FPass[0] = {LocateAddress, 2, false, false};
     std::uint32_t a = FPass[from].Address;
     int c = FPass[from].CaseCount;
-    for (int i = from; i < LineCount(); ++i) {
-        FPass[i] = {a, c};
+    for (int i = from; i < n; ++i) {
         const TWorksheetLine& l = Lines[i];
         // A label operand's length does not depend on its value, so its line takes room resolved or not.
-        if (!IsTableIndex(l.RowOpcode) || l.MCode.empty() || (IsInvalid(l.MCode) && !l.LabelOperand)) continue;
-        if (write) SetText(i, colAddress, IntToHex(a, 4));
-        const int op = static_cast<int>(l.RowOpcode);
-        if (op == kOpCASE1) c = CaseCountOf(l.Operand);
-        a = (a + LineLength(op, c)) & 0xFFFF;
+        const bool room = IsTableIndex(l.RowOpcode) && !l.MCode.empty() && (!IsInvalid(l.MCode) || l.LabelOperand);
+        const std::uint32_t length = room ? MCodeByteCount(l.MCode) : 0;
+        // The table's length must be the one its CASE1 count gives, or the jump lands elsewhere.
+        const bool mismatch = room && l.RowOpcode == kOpCASE2 && !IsInvalid(l.MCode) && length != TableLength(c);
+        FPass[i] = {a, c, room, mismatch};
+        a = (a + length) & 0xFFFF;
+        // The count applies from the line after a CASE1 line, whatever that line's M code holds.
+        if (l.RowOpcode == kOpCASE1) c = CaseCountOf(l.Operand);
     }
-    FPass[Lines.size()] = {a, c};
-    FPassValid = LineCount();
-    if (write) FCellsValid = LineCount();
+    FPass[Lines.size()] = {a, c, false, false};
+    FPassValid = n;
     FPassLocate = LocateAddress;
+}
+
+void TWorksheet::WriteAddresses()
+{
+    UpdatePass();
+    const int n = LineCount();
+    // A line that holds an instruction shows where it stands, "??" or not, so that its cell does not
+    // depend on the order the lines were typed in; it takes room only when its bytes are known.
+    for (int i = std::min(FCellsValid, n); i < n; ++i) {
+        const TWorksheetLine& l = Lines[i];
+        if (FPass[i].Room || (IsTableIndex(l.RowOpcode) && !l.MCode.empty()))
+            SetText(i, colAddress, IntToHex(FPass[i].Address, 4));
+    }
+    // An Address cell takes no part in the pass.
+    FPassValid = n;
+    FCellsValid = n;
 }
 
 void TWorksheet::Resolve()
@@ -390,6 +426,14 @@ void TWorksheet::Resolve()
         users = users || l.LabelOperand;
         // Notes on labels defined twice are given afresh below.
         if (!l.LabelOperand && l.Problem.starts_with(kTwiceNote)) SetSpelled(i, false, {});
+        if (FPass[i].Mismatch && (l.Problem.empty() || l.Problem.starts_with(kTableNote))) {
+            const std::uint32_t entries = (MCodeByteCount(l.MCode) - 3) / 3;
+            SetSpelled(i, l.LabelOperand,
+                       std::string(kTableNote) + " " + std::to_string(entries) + " entries; the CASE1 line above gives " +
+                           std::to_string(FPass[i].CaseCount) + ": type the operand again");
+        } else if (!FPass[i].Mismatch && l.Problem.starts_with(kTableNote)) {
+            SetSpelled(i, l.LabelOperand, {});
+        }
     }
     if (labels || users) {
         FLabels.Clear();
@@ -406,11 +450,16 @@ void TWorksheet::Resolve()
             const bool cal = l.RowOpcode >= 0xE0 && l.RowOpcode <= 0xFF;
             const TInstructionName name{cal ? 0xE0 : static_cast<int>(l.RowOpcode),
                                         cal ? TOpForm::CAL : TOpForm::Table};
-            const int caseCount = l.RowOpcode == kOpCASE2 ? PrecedingCaseCount(i) : 2;
+            const int caseCount = l.RowOpcode == kOpCASE2 ? FPass[i].CaseCount : 2;
             std::optional<TSpelledLine> r =
                 AssembleSpelled(name, l.Operand, caseCount, &FLabels, static_cast<std::uint16_t>(FPass[i].Address));
-            if (!r) {
-                SetText(i, colMCode, std::string(kUnreadable));
+            // Resolving keeps every line's length, so that no other line moves: a table that no longer
+            // reads under its case count keeps its bytes' number as unknown bytes.
+            const std::uint32_t length = MCodeByteCount(l.MCode);
+            if (!r || MCodeByteCount(r->MCode) != length) {
+                std::string unknown = IntToHex(static_cast<std::uint32_t>(l.RowOpcode), 2);
+                for (std::uint32_t k = 1; k < length; ++k) unknown += " ??";
+                SetText(i, colMCode, std::move(unknown));
                 SetSpelled(i, true, "the operand does not fit the case count");
                 continue;
             }
@@ -427,8 +476,9 @@ void TWorksheet::Resolve()
 
 std::optional<int> TWorksheet::FirstInvalidLine() const
 {
+    UpdatePass();
     for (int i = 0; i < LineCount(); ++i)
-        if (IsInvalid(Lines[i].MCode)) return i;
+        if (IsInvalid(Lines[i].MCode) || FPass[i].Mismatch) return i;
     return std::nullopt;
 }
 
@@ -454,16 +504,28 @@ std::string TWorksheet::InvalidLineText(int line) const
 
 void TWorksheet::ShowPCMarker(std::uint16_t Address)
 {
-    const std::string text = IntToHex(Address, 4);
-    for (int i = 0; i < LineCount(); ++i) SetText(i, colMarker, Lines[i].Address == text ? kPCMarker : "");
+    UpdatePass();
+    const int n = LineCount();
+    for (int i = 0; i < n; ++i) {
+        const bool at = FPass[i].Room && FPass[i].Address == Address;
+        SetText(i, colMarker, at ? kPCMarker : "");
+    }
+    FPassValid = n;  // the marker takes no part in the pass
 }
 
 std::optional<std::uint16_t> TWorksheet::LineAddress(int line) const
 {
     if (line < 0 || line >= LineCount()) return std::nullopt;
-    const std::int32_t v = HexToIntDef(TrimText(Lines[line].Address), -1);
-    if (v == -1) return std::nullopt;
-    return static_cast<std::uint16_t>(v);
+    UpdatePass();
+    if (!FPass[line].Room) return std::nullopt;
+    return static_cast<std::uint16_t>(FPass[line].Address);
+}
+
+std::uint32_t TWorksheet::LineLength(int line) const
+{
+    if (line < 0 || line >= LineCount()) return 0;
+    UpdatePass();
+    return FPass[line].Room ? MCodeByteCount(Lines[line].MCode) : 0;
 }
 
 std::vector<std::uint8_t> TWorksheet::ProgramBytes() const

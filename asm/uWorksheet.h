@@ -4,7 +4,8 @@
 #pragma once
 
 #include "uExportRec.h"
-#include "uHexText.h"
+#include "EditCommit.h"
+#include "HexText.h"
 #include "uLabels.h"
 
 #include <cstddef>
@@ -85,7 +86,8 @@ public:
     // While deferred, label resolution waits and runs once when deferring ends: it depends only on
     // the lines as they stand, so a reader that types a whole file in needs only the last one.
     void DeferLabels(bool defer);
-    // The first line whose M code holds "??", or nothing when every line is valid.
+    // The first line whose M code holds "??", or a CASE2 table whose length its CASE1 count does not
+    // give; nothing when every line is valid.
     std::optional<int> FirstInvalidLine() const;
     // The next line after from (forward) or before it whose M code holds "??", going round past the
     // last or first line as an editor's next and previous problem do; from itself comes last. Nothing
@@ -93,10 +95,13 @@ public:
     std::optional<int> NextInvalidLine(int from, bool forward) const;
     // "Line 3 does not assemble: REASON" for the status bar, numbered from 1 as a listing is.
     std::string InvalidLineText(int line) const;
-    // The marker goes to every line whose address reads as Address, and leaves all others.
+    // The marker goes to every line that takes room at Address, and leaves all others.
     void ShowPCMarker(std::uint16_t Address);
-    // The address a line shows, or nothing for a line without a readable one.
+    // Where the line's bytes go from the start location: the previous line's address plus the
+    // previous line's bytes. Nothing for a line that takes no room (no code, or "??").
     std::optional<std::uint16_t> LineAddress(int line) const;
+    // The bytes the line takes in memory: those of its M code, or 0 when it takes no room.
+    std::uint32_t LineLength(int line) const;
     // The M code bytes of all lines, in line order.
     std::vector<std::uint8_t> ProgramBytes() const;
 
@@ -112,8 +117,10 @@ private:
     bool ApplySpelled(TInstructionName name, int line, int caseCount);
     void SetSpelled(int line, bool labelOperand, std::string problem);
     void MarkUnreadable(int line);
-    // Brings the pass up to date from the first line changed since; write also sets Address cells.
-    void Pass(bool write);
+    // Brings each line's address, room and case count up to date from the first line changed since.
+    void UpdatePass() const;
+    // The pass, and the Address cells of the lines that take room.
+    void WriteAddresses();
     void Resolve();
     void SetText(int line, int col, std::string text);
     void SetRowOpcode(int line, std::int64_t opcode);
@@ -123,13 +130,16 @@ private:
     // Where the last address pass stood before each line; it holds up to the first line changed since.
     struct TPassPoint {
         std::uint32_t Address;
-        int CaseCount;
+        int CaseCount;   // PrecedingCaseCount of the line
+        bool Room;       // the line's bytes go to Address
+        bool Mismatch;   // a CASE2 table whose length is not the one CaseCount gives
     };
-    std::vector<TPassPoint> FPass;
-    int FPassValid = 0;
-    // Address cells agree with the pass above this line; a pass for labels alone leaves them.
-    int FCellsValid = 0;
-    std::uint16_t FPassLocate = 0;
+    // Derived from the lines alone, so a query brings it up to date.
+    mutable std::vector<TPassPoint> FPass;
+    mutable int FPassValid = 0;
+    // Address cells agree with the pass above this line.
+    mutable int FCellsValid = 0;
+    mutable std::uint16_t FPassLocate = 0;
     TLabelMap FLabels;
     bool FDeferLabels = false, FPendingLabels = false;
 };

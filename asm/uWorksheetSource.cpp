@@ -3,7 +3,11 @@
 #include "uLabels.h"
 #include "uSC61860Const.h"
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -110,6 +114,8 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     sheet.Commit.Reset();
     if (source.Org) sheet.LocateAddress = *source.Org;
     sheet.DeferLabels(true);
+    // Room for every line at once: growing line by line would copy the lines again and again.
+    sheet.Lines.reserve(source.Lines.size());
     for (std::size_t i = 0; i < source.Lines.size(); ++i) {
         const auto line = static_cast<int>(i);
         // The Down key adds each further line.
@@ -138,4 +144,66 @@ TSourceText SaveSource(const TWorksheet& sheet)
     source.Lines.reserve(sheet.Lines.size());
     for (const TWorksheetLine& l : sheet.Lines) source.Lines.push_back({l.Label, l.OpCode, l.Operand, l.Description});
     return source;
+}
+
+namespace {
+
+// The blank-separated pieces of an operand as typed.
+std::vector<std::string_view> OperandPieces(std::string_view operand)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t i = 0;
+    while (i < operand.size()) {
+        while (i < operand.size() && static_cast<unsigned char>(operand[i]) <= ' ') ++i;
+        const std::size_t start = i;
+        while (i < operand.size() && static_cast<unsigned char>(operand[i]) > ' ') ++i;
+        if (i > start) pieces.push_back(operand.substr(start, i - start));
+    }
+    return pieces;
+}
+
+}  // namespace
+
+TOpenCheck CheckOpened(const TSourceText& source, const TWorksheet& sheet)
+{
+    TOpenCheck check;
+    const int n = std::min(sheet.LineCount(), static_cast<int>(source.Lines.size()));
+    std::uint64_t total = 0;
+    std::unordered_map<std::string, int> used;  // label names the operands use, upper-cased
+    for (int line = 0; line < n; ++line) {
+        const TSourceLine& s = source.Lines[static_cast<std::size_t>(line)];
+        const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
+        const int number = SourceLineNumber(source, line);
+        total += sheet.LineLength(line);
+        const std::vector<std::string_view> pieces = OperandPieces(s.Operand);
+        for (const std::string_view piece : pieces)
+            if (IsLabelName(piece)) used.emplace(UpperAscii(piece), line);
+        const std::optional<TInstructionName> name = FindInstructionName(TrimText(UpperAscii(s.OpCode)));
+        if (!name || name->Form != TOpForm::Table || l.MCode.empty()) continue;
+        const int op = name->Index;
+        if (op == kOpCASE2 && pieces.size() > 3u * 0xFF + 2) {
+            check.Errors.push_back({number, "a CASE2 table holds at most 255 entries (a CASE1 count is one byte); this one has " +
+                                                std::to_string((pieces.size() - 2) / 3)});
+            continue;
+        }
+        const std::size_t takes = op == kOpCASE2 ? 3u * static_cast<std::size_t>(sheet.PrecedingCaseCount(line)) + 2
+                                                 : static_cast<std::size_t>(OpcodeTable[op].OperandBytes);
+        if (pieces.size() > takes && !l.LabelOperand)
+            check.Warnings.push_back({number, std::to_string(pieces.size()) + " operand bytes given, " +
+                                                  std::string(OpcodeTable[op].Mnemonic) + " takes " + std::to_string(takes) +
+                                                  "; the rest is dropped"});
+    }
+    if (total > 0x10000)
+        check.Errors.push_back({SourceLineNumber(source, std::max(n - 1, 0)),
+                                "the program is " + std::to_string(total) +
+                                    " bytes long; the address space holds 65536, so it would overwrite itself"});
+    for (int line = 0; line < n; ++line) {
+        const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
+        const std::string_view label = LabelName(l.Label);
+        if (label.empty() || !l.Problem.starts_with("label defined twice") || used.contains(UpperAscii(label))) continue;
+        check.Warnings.push_back({SourceLineNumber(source, line), l.Problem + ", and never used"});
+    }
+    std::stable_sort(check.Warnings.begin(), check.Warnings.end(),
+                     [](const TSourceWarning& a, const TSourceWarning& b) { return a.Line < b.Line; });
+    return check;
 }

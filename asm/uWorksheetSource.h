@@ -13,3 +13,21 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source);
 
 // The typed texts of every line and the start location.
 TSourceText SaveSource(const TWorksheet& sheet);
+
+// What an opened source file holds beyond what the worksheet shows: messages by text line (from 1).
+// Readers of other source dialects add their own warnings to the same list.
+struct TSourceWarning {
+    int Line = 0;
+    std::string Message;
+    bool operator==(const TSourceWarning&) const = default;
+};
+struct TOpenCheck {
+    std::vector<TSourceError> Errors;      // the file must not be taken as a program
+    std::vector<TSourceWarning> Warnings;  // it is taken, but not all of it as written
+};
+
+// The source's lines against the worksheet they were opened into: operand bytes beyond what an
+// instruction takes (the worksheet drops them, as typing does), a CASE2 table of more entries than a
+// CASE1 count can give, a program longer than the address space, and labels defined twice and never
+// used.
+TOpenCheck CheckOpened(const TSourceText& source, const TWorksheet& sheet);

@@ -4,7 +4,7 @@
 #include "uDisassembler.h"
 #include "uRunControl.h"
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uRegisters.h"
 #include "SourceReading.h"
 #include "uSourceFile.h"
@@ -55,9 +55,6 @@ struct TSession {
     }
 };
 
-// One text line per worksheet line, after the .ORG line when there is one.
-int SourceLineNumber(const TSourceText& text, int line) { return line + 1 + (text.Org ? 1 : 0); }
-
 // Why a line shows "??": the assembler's reason where it gave one.
 std::string LineProblem(const TWorksheetLine& l)
 {
@@ -77,10 +74,18 @@ bool LoadSourceFile(TSession& session, const std::filesystem::path& file, TSourc
         return false;
     }
     const TReadSource& source = std::get<TReadSource>(read);
-    for (const std::string& warning : source.Warnings) err << warning << '\n';
+    for (const std::string& warning : source.Warnings) Complain(err, warning);
     if (listing) *listing = source.Listing;
     const TSourceText& text = source.Text;
     LoadSource(session.Trainer.Worksheet, text);
+    // Kelvane's own text lines are the worksheet's; a dialect reader checks and numbers its own.
+    if (syntax == TSourceSyntax::Kelvane) {
+        const TOpenCheck check = CheckOpened(text, session.Trainer.Worksheet);
+        for (const TSourceWarning& warning : check.Warnings)
+            Complain(err, FormatSourceError(PathText(file), {warning.Line, "warning: " + warning.Message}));
+        for (const TSourceError& error : check.Errors) Complain(err, FormatSourceError(PathText(file), error));
+        if (!check.Errors.empty()) return false;
+    }
     // --at wins over the file's .ORG; the addresses follow the new start location.
     if (at) {
         session.Trainer.SetLocateAddress(*at);
@@ -107,9 +112,9 @@ bool ProgramKept(TSession& session, const std::filesystem::path& file, std::ostr
     const std::uint16_t at = session.Trainer.LocateAddress();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (ReadByte(session.Trainer.Machine(), static_cast<std::uint16_t>(at + i)) == bytes[i]) continue;
-        err << file.string() << ": the program (" << IntToHex(at, 4) << "-"
-            << IntToHex(static_cast<std::uint16_t>(at + bytes.size() - 1), 4)
-            << ") lies outside the writable memory windows; --settings can give one that holds it\n";
+        Complain(err, PathText(file) + ": the program (" + IntToHex(at, 4) + "-" +
+                          IntToHex(static_cast<std::uint16_t>(at + bytes.size() - 1), 4) +
+                          ") lies outside the writable memory windows; --settings can give one that holds it");
         return false;
     }
     return true;
@@ -239,14 +244,14 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
         }
         // The listing: address, M code and the line as the source file writes it.
         const TWorksheet& sheet = session.Trainer.Worksheet;
-        const TSourceText source = SaveSource(sheet);
+        TSourceText one;  // one line at a time: a copy of every line would double what a large file costs
+        one.Lines.resize(1);
         for (int line = 0; line < sheet.LineCount() && options.Syntax == TSourceSyntax::Kelvane; ++line) {
             const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
             std::string row = l.Address.empty() ? std::string(4, ' ') : l.Address;
             row.append("  ").append(l.MCode);
             row.resize(std::max<std::size_t>(row.size() + 1, 24), ' ');
-            TSourceText one;
-            one.Lines.push_back(source.Lines[static_cast<std::size_t>(line)]);
+            one.Lines[0] = {l.Label, l.OpCode, l.Operand, l.Description};
             std::string text = WriteSource(one);
             if (!text.empty() && text.back() == '\n') text.pop_back();
             out << row << text << '\n';

@@ -1,7 +1,8 @@
 #include "uCliValues.h"
 
+#include "HexText.h"
+#include "InstructionTable.h"
 #include "LcdPicture.h"
-#include "uHexText.h"
 #include "uRegisters.h"
 #include "uSC61860Const.h"
 
@@ -185,7 +186,7 @@ std::string FormatTraceInstruction(const TSC61860& s)
     const std::uint8_t opcode = s.Mem[s.PC];
     const TOpcodeInfo& info = OpcodeTable[opcode];
     // CASE2's table belongs to the instruction but is data; the opcode alone stands for it.
-    const int operands = opcode == kOpCASE2 || info.Mnemonic == kUndefinedMnemonic ? 0 : info.OperandBytes;
+    const int operands = opcode == kOpCASE2 ? 0 : InstructionTable[opcode].OperandBytes;
     std::string bytes = IntToHex(opcode, 2);
     std::string operand;
     for (int k = 1; k <= operands; ++k) {

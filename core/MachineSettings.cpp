@@ -1,6 +1,6 @@
 #include "MachineSettings.h"
 
-#include "uHexText.h"
+#include "HexText.h"
 
 TMachineSetting ReadMachineModel(const TIniFile& ini)
 {

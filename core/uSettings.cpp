@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "uFileIO.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860.h"
 
 namespace {

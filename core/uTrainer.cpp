@@ -359,8 +359,21 @@ std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceS
     if (const auto* error = std::get_if<std::string>(&read)) return *error;
     if (Running()) return "a run goes on";
     TReadSource& source = std::get<TReadSource>(read);
+    // Opened beside the worksheet, so that a refused file leaves it as it was.
+    TWorksheet opened;
+    opened.LocateAddress = Worksheet.LocateAddress;
+    opened.ExportRec = Worksheet.ExportRec;
+    LoadSource(opened, source.Text);
+    // Kelvane's own text lines are the worksheet's; a dialect reader numbers its own.
+    if (syntax == TSourceSyntax::Kelvane) {
+        const TOpenCheck check = CheckOpened(source.Text, opened);
+        if (!check.Errors.empty()) return FormatSourceError(Utf8Path(file), check.Errors.front());
+        for (const TSourceWarning& w : check.Warnings)
+            source.Warnings.push_back(FormatSourceError(Utf8Path(file), {w.Line, "warning: " + w.Message}));
+    }
     FDebugger.SetAddressBreakpoints({});
-    LoadLines(source.Text);
+    Worksheet = std::move(opened);
+    Worksheet.ShowPCMarker(FMachine.PC);
     FWorksheetFile = file;
     FWorksheetSyntax = syntax;
     FFileImage = TypedImage(true);
@@ -396,7 +409,7 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TSourceText text;
     text.Org = address;
-    text.Lines = Disassemble(std::span<const std::uint8_t>(data, bytes.size()), address);
+    text.Lines = DisassembleListing(std::span<const std::uint8_t>(data, bytes.size()), address);
     LoadLines(text);
     FWorksheetFile.reset();
     FWorksheetSyntax = TSourceSyntax::Kelvane;

@@ -20,13 +20,15 @@
 #include "DialectSource.h"
 #include "MachineModel.h"
 #include "uCycles.h"
-#include "uHexText.h"
+#include "EditCommit.h"
+#include "HexText.h"
 #include "uMemoryPage.h"
 #include "uRunControl.h"
 #include "uSC61860.h"
 #include "uSettings.h"
 #include "uSourceFile.h"
 #include "uWorksheet.h"
+#include "uWorksheetSource.h"
 
 // What Store did: the program went to memory, or an invalid line stopped it before any byte was written.
 struct TStoreResult {

@@ -14,8 +14,6 @@ std::string_view StopReasonText(TStopReason reason)
     return "Running";
 }
 
-bool IsCallOpcode(std::uint8_t opcode) { return opcode == 0x78 || opcode >= 0xE0; }
-
 TRun::TRun(const TSC61860& s, const TRunPlan& plan, const TRunContext& context)
     : FBudget(plan.Budget), FStartR(s.R), FProgram(context.Program)
 {
@@ -23,14 +21,14 @@ TRun::TRun(const TSC61860& s, const TRunPlan& plan, const TRunContext& context)
     case TRunKind::StepInto: FSingle = true; break;
     case TRunKind::StepOver: {
         const std::uint8_t opcode = s.Mem[s.PC];
-        if (!IsCallOpcode(opcode)) {
+        if (!IsCall(opcode)) {
             FSingle = true;
             break;
         }
         FHasTarget = true;
         FTargetAtLevel = true;
         FStopOnReturn = true;
-        FTarget = static_cast<std::uint16_t>(s.PC + (opcode == 0x78 ? 3 : 2));
+        FTarget = static_cast<std::uint16_t>(s.PC + InstructionLength(opcode));
         break;
     }
     case TRunKind::StepOut:

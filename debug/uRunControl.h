@@ -3,6 +3,7 @@
 // and stop it between two slices; where it stops and why is decided here, for every front end.
 #pragma once
 
+#include "InstructionTable.h"
 #include "uSC61860.h"
 
 #include <algorithm>
@@ -68,9 +69,6 @@ struct TRunContext {
     std::optional<TProgramRange> Program;
 };
 
-// True for CALL and CAL+00..CAL+1F, the instructions that step over runs through.
-bool IsCallOpcode(std::uint8_t opcode);
-
 class TRun {
 public:
     // Notes where the run starts: the stack level and, for step over, the instruction after the call.
@@ -94,8 +92,6 @@ public:
     std::uint16_t LeftTo() const { return FLeftTo; }
 
 private:
-    static constexpr std::uint8_t kRTN = 0x37;
-
     TStopReason End(TStopReason reason)
     {
         FReason = reason;
@@ -141,14 +137,14 @@ TStopReason TRun::Advance(TSC61860& s, const TBreakpointSet& breakpoints, std::u
         const std::uint8_t opcode = s.Mem[pc];
         const std::uint8_t r = s.R;
         // The program's own return to its caller ends the run before it pops what lies above the stack.
-        if (outerLevel && !single && opcode == kRTN && depth(r) <= 0) {
+        if (outerLevel && !single && IsReturn(opcode) && depth(r) <= 0) {
             atOuterReturn = true;
             return TStopReason::Returned;
         }
         step(s);
         ++steps;
         if (single) return TStopReason::Reached;
-        if (opcode != kRTN) return TStopReason::None;
+        if (!IsReturn(opcode)) return TStopReason::None;
         // A RTN taken at the starting level (or above it) pops an address pushed before the run began.
         if (stopOnReturn && depth(r) <= 0) return TStopReason::Returned;
         if (program && program->Contains(pc) && !program->Contains(s.PC)) {

@@ -1,6 +1,6 @@
 #include "LcdPanel.h"
 
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860.h"
 
 #include <QMouseEvent>

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "uEditBox.h"
-#include "uHexText.h"
+#include "HexText.h"
 
 TfrmBreakpoints::TfrmBreakpoints(QWidget* parent) : QDialog(parent)
 {

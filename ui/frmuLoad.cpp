@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "uHexText.h"
+#include "HexText.h"
 
 TfrmLoad::TfrmLoad(QWidget* parent) : TMemoryFileDialog(QStringLiteral("Load from file"), parent)
 {

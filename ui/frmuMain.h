@@ -17,7 +17,7 @@
 
 #include "DialectSource.h"
 #include "uCGM.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uTrainer.h"
 
 class QLabel;

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "HexText.h"
 #include "LongMessage.h"
-#include "uHexText.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "uEditBox.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uTheme.h"
 
 namespace {

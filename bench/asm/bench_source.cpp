@@ -1,11 +1,14 @@
 // Milliseconds to read and to write a worksheet source file of realistic mixed lines, and to open
 // one into the worksheet (read, every line typed and assembled, addresses) and save the worksheet.
+#include "uDisassembler.h"
 #include "uSourceFile.h"
 #include "uWorksheetSource.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,3 +86,39 @@ void BM_Save(benchmark::State& state)
 BENCHMARK(BM_Save)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Import of a 64 KB memory image as a worksheet: disassembled with labels, every line typed in.
+// The image is a pseudo-random mix with a CASE1 count kept small, as code and data are.
+void BM_Import64K(benchmark::State& state)
+{
+    std::vector<std::uint8_t> image(0x10000);
+    std::uint32_t x = 61860;
+    for (std::uint8_t& b : image) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+        if (b == 0x7A) b = 0x37;  // CASE1 would make long tables of the bytes after it
+    }
+    TWorksheet sheet;
+    for (auto _ : state) {
+        TSourceText text;
+        text.Org = 0x0000;
+        text.Lines = DisassembleListing(image, 0x0000);
+        LoadSource(sheet, text);
+    }
+    state.counters["lines"] = sheet.LineCount();
+    if (sheet.ProgramBytes() != image) state.SkipWithError("the import does not give the image back");
+}
+BENCHMARK(BM_Import64K)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Open of a file of empty lines: the time per line stays the same as the file grows.
+void BM_OpenEmptyLines(benchmark::State& state)
+{
+    const std::string text(static_cast<std::size_t>(state.range(0)), '\n');
+    for (auto _ : state) {
+        TWorksheet sheet;
+        LoadSource(sheet, std::get<TSourceText>(ParseSource(text)));
+        benchmark::DoNotOptimize(sheet.LineCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenEmptyLines)->Arg(20000)->Arg(160000)->Unit(benchmark::kMillisecond);

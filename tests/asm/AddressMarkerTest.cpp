@@ -40,16 +40,18 @@ TEST_F(WorksheetTest, LinesWithoutCodeKeepTheirAddressAndTakeNoRoom)
     EXPECT_EQ(Sheet.FirstInvalidLine(), 3);
 }
 
-TEST_F(WorksheetTest, OperandCommitLeavesAddressesUntilTheNextAssignment)
+TEST_F(WorksheetTest, ACaseCountEditLeavesTheTableBelowInvalidUntilItIsTypedAgain)
 {
     Line(0, "CASE1", "03 00 00");
     Line(1, "CASE2");
     Line(2, "RTN");
     ASSERT_EQ(Address(2), "C110");
     Type(colOperand, 0, "01 00 00");
+    // The table keeps its three cases and its bytes, but no longer the count the CASE1 line gives.
     EXPECT_EQ(Address(2), "C110");
-    // The running count now says 1 case although CASE2 still holds three.
-    Sheet.AssignAddresses();
+    EXPECT_EQ(Sheet.FirstInvalidLine(), 1);
+    Type(colOperand, 1, "01 C1 20 00 00");
+    EXPECT_EQ(Sheet.FirstInvalidLine(), std::nullopt);
     EXPECT_EQ(Address(2), "C10A");
 }
 
@@ -83,24 +85,27 @@ TEST_F(WorksheetTest, NextAndPreviousInvalidLineGoRoundTheEnds)
     EXPECT_EQ(Sheet.NextInvalidLine(2, false), std::nullopt);
 }
 
-TEST_F(WorksheetTest, MarkerGoesToEveryLineShowingTheAddress)
+TEST_F(WorksheetTest, MarkerGoesToTheLineWhoseBytesStartAtTheAddress)
 {
-    Lines(4);
-    const char* addresses[] = {"C100", "C102", "C100", ""};
-    for (int line = 0; line < 4; ++line) Sheet.Lines[line].Address = addresses[line];
-
-    Sheet.ShowPCMarker(0xC100);
-    for (int line = 0; line < 4; ++line)
-        EXPECT_EQ(Cell(colMarker, line), line == 0 || line == 2 ? kPCMarker : "") << line;
-
-    Sheet.ShowPCMarker(0xC102);
-    for (int line = 0; line < 4; ++line) EXPECT_EQ(Cell(colMarker, line), line == 1 ? kPCMarker : "") << line;
-
-    Sheet.ShowPCMarker(0x0000);
-    for (int line = 0; line < 4; ++line) EXPECT_EQ(Cell(colMarker, line), "") << line;
+    Line(0, "LIA", "5A");
+    Type(colDescription, 1, "no code");
+    Line(2, "RTN");
+    Line(3, "CALL", "12");  // "??": takes no room
+    Line(4, "INCA");
+    // A stale Address cell is not where the line's bytes go.
+    Sheet.Lines[3].Address = "C103";
+    const struct {
+        std::uint16_t address;
+        int line;  // -1: none
+    } cases[] = {{0xC100, 0}, {0xC102, 2}, {0xC103, 4}, {0xC101, -1}, {0x0000, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        Sheet.ShowPCMarker(c.address);
+        for (int line = 0; line < Sheet.LineCount(); ++line)
+            EXPECT_EQ(Cell(colMarker, line), line == c.line ? kPCMarker : "") << line;
+    }
 }
 
-// A view repaints only what changed: the marker's move touches the old and the new marker line.
 TEST_F(WorksheetTest, ChangesListTheLinesTouched)
 {
     Line(0, "LIA", "5A");

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DialectSource.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uWorksheet.h"
 #include "uWorksheetSource.h"
 

@@ -54,6 +54,31 @@ TEST(Disassembler, BytesBecomeLines)
     }
 }
 
+// A listing names the targets that start a line, and leaves the zeros at the end as data.
+TEST(Disassembler, ListingLabelsTargetsAndKeepsTrailingZerosAsData)
+{
+    const std::vector<std::uint8_t> bytes{0x10, 0xC1, 0x0A, 0x28, 0x01, 0x42, 0xE0, 0x12, 0x78, 0xC1,
+                                          0x05, 0x02, 0x00, 0x37, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::string shown;
+    for (const TSourceLine& l : DisassembleListing(bytes, 0xC100))
+        shown += l.Label + ": " + l.OpCode + " [" + l.Operand + "] " + l.Description + "\n";
+    EXPECT_EQ(shown,
+              ": LIDP [C1 0A] \n"  // C10A is inside CALL's operand: no line starts there
+              ": JRNZP [L_C105] \n"
+              "L_C105: INCA [] \n"
+              ": CAL+00 [12] to 0012\n"  // outside the image
+              ": CALL [L_C105] \n"
+              ": LIA [00] \n"
+              ": RTN [] \n"
+              ": .DB4 [00 00 00 00] \n"
+              ": .DB2 [00 00] \n");
+    // Typed into a worksheet at the same start location, the listing gives the bytes back.
+    TWorksheet sheet;
+    LoadSource(sheet, {0xC100, DisassembleListing(bytes, 0xC100)});
+    EXPECT_EQ(sheet.ProgramBytes(), bytes);
+    EXPECT_EQ(sheet.FirstInvalidLine(), std::nullopt);
+}
+
 // Opened as a worksheet at the same start location, the lines give the bytes back, every line
 // assembled and placed at the address its bytes came from.
 TEST_F(WorksheetTest, DisassemblyAssemblesToTheSameBytes)

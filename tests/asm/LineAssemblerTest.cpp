@@ -210,3 +210,30 @@ TEST_F(WorksheetTest, ReportsOutsideTheLinesChangeNothing)
     EXPECT_EQ(Cell(colDescription, 0), "");
     EXPECT_EQ(MCode(0), "37");
 }
+
+// A listing's line typed into the OP code cell alone: the words after the mnemonic are the operand.
+TEST_F(WorksheetTest, ListingSpellingsInTheOpCodeCellAlone)
+{
+    struct Case {
+        const char* typed;
+        const char* opcode;
+        const char* operand;
+        const char* mcode;
+    };
+    const Case cases[] = {
+        {"LP 20", "LP", "20", "A0"},
+        {"cal 0123", "CAL", "01 23", "E1 23"},
+        {"LIA &5A", "LIA", "5A", "02 5A"},
+        {"  CALL   12 34 ", "CALL", "12 34", "78 12 34"},
+        {"78 C1 00", "CALL", "C1 00", "78 C1 00"},
+        {"FOO 12", "FOO 12", "", "??"},
+    };
+    for (int line = 0; line < static_cast<int>(std::size(cases)); ++line) {
+        const Case& c = cases[line];
+        SCOPED_TRACE(c.typed);
+        Type(colOpCode, line, c.typed);
+        EXPECT_EQ(Cell(colOpCode, line), c.opcode);
+        EXPECT_EQ(Operand(line), c.operand);
+        EXPECT_EQ(MCode(line), c.mcode);
+    }
+}

@@ -140,8 +140,8 @@ TEST(SourceFile, UnreadableLinesNameTheirLine)
         {"  RTN ; \"x\n", 1, "unterminated quote"},
         {"  RTN ; \"x\"\"\n", 1, "unterminated quote"},
         {".ORG C100\n  RTN\n.ORG C200\n", 3, "second .ORG"},
-        {"; header\n.ORG C100\n", 2, ".ORG must come before the first line"},
-        {"\r\n  .org C100\r\n", 2, ".ORG must come before the first line"},
+        {"; header\n  RTN\n.ORG C100\n", 3, ".ORG must come before the first instruction or label"},
+        {"\r\nstart:\r\n  .org C100\r\n", 3, ".ORG must come before the first instruction or label"},
         {".ORG\n", 1, ".ORG needs a start location from 0000 to FFFF and nothing after it"},
         {".ORG 10000\n", 1, ".ORG needs a start location from 0000 to FFFF and nothing after it"},
         {".ORG C100 ; start\n", 1, ".ORG needs a start location from 0000 to FFFF and nothing after it"},
@@ -160,6 +160,32 @@ TEST(SourceFile, UnreadableLinesNameTheirLine)
         EXPECT_EQ(*e, (TSourceError{c.line, c.message}));
     }
     EXPECT_EQ(FormatSourceError("prog.asm", {7, "second .ORG"}), "prog.asm:7: second .ORG");
+}
+
+// A header of comments and empty lines may stand above .ORG: its lines stay worksheet lines above the
+// first instruction, are written back above .ORG and count as text lines for messages.
+TEST(SourceFile, OrgMayFollowAHeaderOfCommentsAndEmptyLines)
+{
+    const std::string text = "; divide by two\n\n.ORG C100\n  RTN\n";
+    const TSourceResult r = ParseSource(text);
+    const auto* source = std::get_if<TSourceText>(&r);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Org, 0xC100);
+    ASSERT_EQ(source->Lines.size(), 3u);
+    EXPECT_EQ(source->Lines[0].Description, "divide by two");
+    EXPECT_EQ(source->Lines[2].OpCode, "RTN");
+    EXPECT_EQ(WriteSource(*source), "; divide by two\n\n.ORG C100\n        RTN\n");
+    EXPECT_EQ(SourceLineNumber(*source, 1), 2);
+    EXPECT_EQ(SourceLineNumber(*source, 2), 4);
+}
+
+TEST(SourceFile, MoreLinesThanAWorksheetHoldsAreRefusedBeforeTheyAreRead)
+{
+    const TSourceResult r = ParseSource(std::string(kMaxSourceLines + 1, '\n'));
+    const auto* e = std::get_if<TSourceError>(&r);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e->Message.find("1000000 lines"), std::string::npos) << e->Message;
+    EXPECT_TRUE(std::holds_alternative<TSourceText>(ParseSource(std::string(kMaxSourceLines, '\n'))));
 }
 
 // Random worksheets whose cells are built from the characters that the format treats specially.

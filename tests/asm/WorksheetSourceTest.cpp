@@ -121,15 +121,15 @@ TEST_F(WorksheetTest, OpenKeepsOperandsThatLaterEditsLeft)
         {"table of one case beside an unknown OP code", "  FOO 01 00 00 00 00\n", "[][FOO][01 00 00 00 00][] ?? @\n"},
         {"CASE2 typed under an earlier count", "  CASE1 01 00 00\n  CASE2 01 00 00 02 00 00 00 00\n  RTN\n",
          "[][CASE1][01 00 00][] 7A 01 00 00 @C100\n[][CASE2][01 00 00 02 00 00 00 00][] 69 01 00 00 02 00 00 00 00 "
-         "@C104\n[][RTN][][] 37 @C10A\n"},
+         "@C104\n[][RTN][][] 37 @C10D\n"},
         {"CASE2 kept after its CASE1 went", "  CASE2 01 00 00 00 00\n  RTN\n",
-         "[][CASE2][01 00 00 00 00][] 69 01 00 00 00 00 @C100\n[][RTN][][] 37 @C109\n"},
+         "[][CASE2][01 00 00 00 00][] 69 01 00 00 00 00 @C100\n[][RTN][][] 37 @C106\n"},
         {"label operand beside an OP code that names no instruction", "  FOO zz\n  RTN\n",
          "[][FOO][zz][] ?? @\n[][RTN][][] 37 @C100\n"},
         {"LP's unreadable operand beside an OP code that names no instruction", "  FOO 12 34 56 78 9A BC\n",
          "[][FOO][12 34 56 78 9A BC][] ?? @\n"},
         {"CASE2 with labels typed under an earlier count", "x: CASE1 02 00 00\n  CASE2 01 x x\n  RTN\n",
-         "[x][CASE1][02 00 00][] 7A 02 00 00 @C100\n[][CASE2][01 x x][] ?? @C104\n[][RTN][][] 37 @C10D\n"},
+         "[x][CASE1][02 00 00][] 7A 02 00 00 @C100\n[][CASE2][01 x x][] 69 ?? ?? ?? ?? ?? @C104\n[][RTN][][] 37 @C10A\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,5 +178,53 @@ TEST_F(WorksheetTest, OpenOfSaveShowsTheSameCells)
             EXPECT_EQ(opened.Lines[i].MCode, l.MCode) << i;
         }
         for (int i = 0; i < Sheet.LineCount(); ++i) EXPECT_EQ(opened.Lines[i].Problem, Sheet.Lines[i].Problem) << i;
+    }
+}
+
+// Once every line of a source with a stale CASE2 table sat at one address, saved and opened again the
+// last one moved: the pass gives the same addresses however the lines were typed.
+TEST_F(WorksheetTest, OpenOfSaveKeepsTheAddressesOfTableLines)
+{
+    LoadSource(Sheet, Read(" CASE1 0\n CASE2 1 &0 0 0\n 2 -"));
+    const std::string first = Cells(Sheet);
+    TWorksheet again;
+    LoadSource(again, Read(WriteSource(SaveSource(Sheet))));
+    EXPECT_EQ(Cells(again), first);
+}
+
+// What Open takes but not as written, and what it must not take, by text line.
+TEST_F(WorksheetTest, OpenCheckWarnsOfDroppedBytesAndUnusedTwiceLabelsAndRefusesImpossiblePrograms)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<TSourceWarning> warnings;
+        std::vector<int> errorLines;
+    };
+    std::string table = " CASE1 00 00 00\n CASE2";
+    for (int k = 0; k < 256; ++k) table += " 01 C1 00";
+    table += " 00 00\n";
+    std::string huge = ".ORG 0000\n";
+    for (int k = 0; k < 0x10000 / 8 + 1; ++k) huge += " .DB8 00 00 00 00 00 00 00 00\n";
+    const Case cases[] = {
+        {"surplus operand bytes", "; header\n.ORG C100\n LIA 12 34\n LIDP 1 2 3\n CALL 1234\n RTN 5\n",
+         {{3, "2 operand bytes given, LIA takes 1; the rest is dropped"},
+          {4, "3 operand bytes given, LIDP takes 2; the rest is dropped"},
+          {6, "1 operand bytes given, RTN takes 0; the rest is dropped"}},
+         {}},
+        {"label defined twice and never used", "x: RTN\nx: RTN\ny: RTN\ny: RTN\n JP y\n",
+         {{2, "label defined twice: x, first on line 1, and never used"}}, {}},
+        {"a CASE2 table of 256 entries", table, {}, {2}},
+        {"a program longer than the address space", huge, {}, {0x10000 / 8 + 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSourceText source = Read(c.text);
+        LoadSource(Sheet, source);
+        const TOpenCheck check = CheckOpened(source, Sheet);
+        EXPECT_EQ(check.Warnings, c.warnings);
+        std::vector<int> errorLines;
+        for (const TSourceError& e : check.Errors) errorLines.push_back(e.Line);
+        EXPECT_EQ(errorLines, c.errorLines);
     }
 }

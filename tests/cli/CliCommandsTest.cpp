@@ -90,6 +90,25 @@ TEST_F(CliCommands, AsmReportsEachLineThatDoesNotAssemble)
     EXPECT_FALSE(fs::exists(Dir / "OUT.IMG"));
 }
 
+// Warnings name the text line, below a header that stands above .ORG, and do not stop the output;
+// an error of the whole program does.
+TEST_F(CliCommands, AsmWarnsOfDroppedOperandBytesAndRefusesAProgramLongerThanMemory)
+{
+    const fs::path source = Write("extra.asm", "; header\n.ORG C100\n        LIA     12 34\n        RTN\n");
+    Result r = Run({"asm", source.string(), "-o", (Dir / "X.IMG").string()});
+    EXPECT_EQ(r.Status, kExitOk) << r.Err;
+    EXPECT_EQ(r.Err, source.string() + ":3: warning: 2 operand bytes given, LIA takes 1; the rest is dropped\n");
+    EXPECT_EQ(ReadFileBounded(Dir / "X.IMG", 100), std::string("\x02\x12\x37", 3));
+
+    std::string text = ".ORG 0000\n";
+    for (int k = 0; k <= 0x10000 / 8; ++k) text += "        .DB8    00 00 00 00 00 00 00 00\n";
+    const fs::path huge = Write("huge.asm", text);
+    r = Run({"asm", huge.string()});
+    EXPECT_EQ(r.Status, kExitInputError);
+    EXPECT_NE(r.Err.find("65536"), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Out, "");
+}
+
 TEST_F(CliCommands, AsmResolvesLabelsAndGivesTheReasonOfALineThatDoesNot)
 {
     const fs::path good = Write("labels.asm", ".ORG C100\nloop:   DECA\n        JRNZM   loop\n        CALL    sub\n        RTN\nsub:    RTN\n");

@@ -72,11 +72,15 @@ TEST_F(TrainerTest, StoreJoinsLinesAndSkipsLinesWithoutCode)
     Type(colLabel, 3, "end");
     Line(4, "CASE2");              // 8 stored operand bytes
     Line(5, "RTN");
-    Line(3, "CASE1", "");          // committed later: CASE2 keeps its shorter stored operand
+    Line(3, "CASE1", "");          // committed later: the table below is too short for it
     Type(colOperand, 3, "05 00 00");
+    EXPECT_EQ(Trainer.Store().InvalidLine, 4);
+    EXPECT_EQ(Machine->Mem[0xC100], 0x00);
+    Type(colOperand, 4, "01 00 00 02 00 00 03 00 00 04 00 00 05 00 00 00 00");
     EXPECT_TRUE(Trainer.Store().Stored());
-    const std::vector<std::uint8_t> expected{0x10, 0xC1, 0x80, 0xAA, 0xBB, 0x7A, 0x05, 0x00, 0x00,
-                                             0x69, 0x01, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x37};
+    const std::vector<std::uint8_t> expected{0x10, 0xC1, 0x80, 0xAA, 0xBB, 0x7A, 0x05, 0x00, 0x00, 0x69, 0x01,
+                                             0x00, 0x00, 0x02, 0x00, 0x00, 0x03, 0x00, 0x00, 0x04, 0x00, 0x00,
+                                             0x05, 0x00, 0x00, 0x00, 0x00, 0x37};
     EXPECT_EQ(Sheet.ProgramBytes(), expected);
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Machine->Mem[0xC100 + i], expected[i]) << i;
     EXPECT_EQ(Machine->Mem[0xC100 + expected.size()], 0);

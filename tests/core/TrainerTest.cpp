@@ -108,8 +108,8 @@ TEST_F(TrainerTest, InitializeReadsAndWritesTheSettingsAndPlacesTheMarker)
     fs::create_directories(dir);
     Trainer.SettingsFile = dir / "k.env";
     std::ofstream(Trainer.SettingsFile) << "[RAM]\r\nRamStart=0xC100\r\n[Export]\r\npc=1260\r\n";
+    Sheet.LocateAddress = 0x0000;
     Line(0, "LIA", "5A");
-    Sheet.Lines[0].Address = "0000";
     Trainer.SetMemoryAddress(0x1230);
     Trainer.Initialize();
     EXPECT_EQ(Machine->RamStart, 0xC100);

@@ -169,13 +169,18 @@ TEST_F(WorksheetFileTest, ExportedImageImportsAsTheSameLines)
     EXPECT_EQ(Trainer.WorksheetFile(), std::nullopt);
     EXPECT_TRUE(Trainer.WorksheetChanged());
     ASSERT_EQ(Sheet.LineCount(), static_cast<int>(typed.size()));
+    // The same bytes at the same addresses; the targets inside the image are labels now.
     for (int line = 0; line < Sheet.LineCount(); ++line) {
         SCOPED_TRACE(line);
         EXPECT_EQ(Sheet.Lines[line].OpCode, typed[line].OpCode);
-        EXPECT_EQ(Sheet.Lines[line].Operand, typed[line].Operand);
         EXPECT_EQ(Sheet.Lines[line].MCode, typed[line].MCode);
         EXPECT_EQ(Sheet.Lines[line].Address, typed[line].Address);
+        if (line != 4 && line != 5) {
+            EXPECT_EQ(Sheet.Lines[line].Operand, typed[line].Operand);
+        }
     }
+    EXPECT_EQ(Sheet.Lines[0].Label, "L_C180");
+    EXPECT_EQ(Sheet.Lines[5].Operand, "L_C180");
 
     const std::vector<TWorksheetLine> imported = Sheet.Lines;
     WriteAll(Folder / "huge.bin", std::string(kAddressSpaceSize + 1, '\0'));
@@ -242,4 +247,24 @@ TEST_F(WorksheetFileTest, InitializeReadsTheRecentFilesAndRememberWritesThemBack
     EXPECT_EQ(Trainer.Files.LastFolder, Folder.string());
     // Initialize's own write-back keeps the section as it was.
     EXPECT_NE(ReadAll(Trainer.SettingsFile).find("[Files]\r\nRecent1="), std::string::npos);
+}
+
+// Open keeps what it can take and says what it dropped; a file it must not take leaves the worksheet.
+TEST_F(WorksheetFileTest, OpenWarnsOfWhatItDropsAndRefusesATableNoCountGives)
+{
+    WriteAll(Folder / "extra.asm", ".ORG C100\n        LIDP    1 2 3\n");
+    std::vector<std::string> warnings;
+    ASSERT_EQ(Trainer.OpenSourceAs(Folder / "extra.asm", TSourceSyntax::Kelvane, &warnings), std::nullopt);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("extra.asm:2: warning: 3 operand bytes given"), std::string::npos) << warnings[0];
+    EXPECT_EQ(Sheet.Lines[0].MCode, "10 01 02");
+
+    std::string table = "        CASE1   00 00 00\n        CASE2  ";
+    for (int k = 0; k < 256; ++k) table += " 01 C1 00";
+    WriteAll(Folder / "table.asm", table + " 00 00\n");
+    const std::optional<std::string> error = Trainer.OpenSource(Folder / "table.asm");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("table.asm:2: a CASE2 table holds at most 255 entries"), std::string::npos) << *error;
+    EXPECT_EQ(Sheet.Lines[0].MCode, "10 01 02");
+    EXPECT_EQ(Trainer.WorksheetFile(), Folder / "extra.asm");
 }

@@ -3,7 +3,7 @@
 // same address, the lines assemble to the input.
 #include "FuzzCheck.h"
 #include "uDisassembler.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 #include "uWorksheetSource.h"
 

@@ -1,6 +1,7 @@
 // Hexadecimal text helpers: every box and cell of the program reads and writes through them.
 #include "FuzzCheck.h"
-#include "uHexText.h"
+#include "EditCommit.h"
+#include "HexText.h"
 #include "uWorksheet.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,8 +1,8 @@
 // The settings file: any text read, its values taken, written back and read again must give the same
 // values and the same document; the integer reader is checked against its plain rules on slices.
 #include "FuzzCheck.h"
+#include "HexText.h"
 #include "MachineSettings.h"
-#include "uHexText.h"
 #include "uSC61860.h"
 #include "uSettings.h"
 #include "uWorksheet.h"

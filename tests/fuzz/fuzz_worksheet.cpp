@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 #include "GridData.h"
 #include "uCGM.h"
-#include "uHexText.h"
+#include "HexText.h"
 #include "uSC61860Const.h"
 #include "uSourceFile.h"
 #include "uTrainer.h"

@@ -1,4 +1,4 @@
-#include "uHexText.h"
+#include "HexText.h"
 
 #include <algorithm>
 
