@@ -97,7 +97,7 @@ TEST_F(CliCommands, AsmWarnsOfDroppedOperandBytesAndRefusesAProgramLongerThanMem
     const fs::path source = Write("extra.asm", "; header\n.ORG C100\n        LIA     12 34\n        RTN\n");
     Result r = Run({"asm", source.string(), "-o", (Dir / "X.IMG").string()});
     EXPECT_EQ(r.Status, kExitOk) << r.Err;
-    EXPECT_EQ(r.Err, source.string() + ":3: warning: 2 operand bytes given, LIA takes 1; the rest is dropped\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + source.string() + ":3: warning: 2 operand bytes given, LIA takes 1; the rest is dropped\n");
     EXPECT_EQ(ReadFileBounded(Dir / "X.IMG", 100), std::string("\x02\x12\x37", 3));
 
     std::string text = ".ORG 0000\n";

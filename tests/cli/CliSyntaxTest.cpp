@@ -88,7 +88,7 @@ TEST_F(CliSyntax, PasmRunsAndWarns)
     ASSERT_EQ(r.Status, kExitOk) << r.Err;
     EXPECT_NE(r.Out.find("stop=returned"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find(" A=10 "), std::string::npos) << r.Out;
-    EXPECT_EQ(r.Err, source.string() + ":12: warning: value 300 does not fit 8 bits; pasm keeps 2C\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + source.string() + ":12: warning: value 300 does not fit 8 bits; pasm keeps 2C\n");
 }
 
 TEST_F(CliSyntax, ErrorsNameFileAndLineAndWriteNothing)
@@ -96,14 +96,14 @@ TEST_F(CliSyntax, ErrorsNameFileAndLineAndWriteNothing)
     const fs::path source = Write("main.asm", ".ORG 0xC100\n.include missing.lib\nRTN\n");
     const Result r = Run({"asm", "--syntax", "pasm", source.string(), "-o", (Dir / "OUT.IMG").string()});
     EXPECT_EQ(r.Status, kExitInputError);
-    EXPECT_EQ(r.Err, source.string() + ":2: include file 'missing.lib' not found\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + source.string() + ":2: include file 'missing.lib' not found\n");
     EXPECT_FALSE(fs::exists(Dir / "OUT.IMG"));
     EXPECT_FALSE(fs::exists(Dir / "OUT.CFG"));
 
     const fs::path yasm = Write("tools.asm", "  ORG $C100\n  LIA UNKNOWN\n");
     const Result y = Run({"run", "--syntax", "yasm", yasm.string()});
     EXPECT_EQ(y.Status, kExitInputError);
-    EXPECT_EQ(y.Err, yasm.string() + ":2: unknown symbol 'UNKNOWN'\n");
+    EXPECT_EQ(y.Err, "kelvane-cli: " + yasm.string() + ":2: unknown symbol 'UNKNOWN'\n");
 
     EXPECT_EQ(Run({"asm", "--syntax", "masm", source.string()}).Status, kExitUsage);
 
@@ -138,7 +138,7 @@ TEST_F(CliSyntax, KelvaneFormatWarnsWhereAnOperandIsCut)
     const fs::path source = Write("prog.asm", ".ORG C100\n        LIA     200\n        LIDP    1234\n        RTN\n");
     const Result r = Run({"asm", source.string()});
     EXPECT_EQ(r.Status, kExitOk);
-    EXPECT_EQ(r.Err, source.string() + ":2: warning: operand '200' keeps its last two digits\n");
+    EXPECT_EQ(r.Err, "kelvane-cli: " + source.string() + ":2: warning: operand '200' keeps its last two digits\n");
     EXPECT_NE(r.Out.find("C100  02 00"), std::string::npos) << r.Out;
 }
 
