@@ -137,10 +137,11 @@ void CheckOpenOfSave(const TWorksheet& ws)
     }
 }
 
+// The marker stands on exactly the lines whose bytes start at the address.
 void CheckMarker(const TWorksheet& g, std::uint16_t address)
 {
-    const std::string hex = IntToHex(address, 4);
-    for (const TWorksheetLine& line : g.Lines) FUZZ_CHECK(line.Marker == (line.Address == hex ? kPCMarker : ""));
+    for (int i = 0; i < g.LineCount(); ++i)
+        FUZZ_CHECK(g.Lines[static_cast<std::size_t>(i)].Marker == (g.LineAddress(i) == address ? kPCMarker : ""));
 }
 
 // Consecutive lines that take room follow each other by their M code length; CASE2 lines are left
@@ -265,8 +266,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int bad = -1;
             const bool invalid = AnyInvalid(ws, &bad);
             const std::optional<int> first = ws.FirstInvalidLine();
-            FUZZ_CHECK(first.has_value() == invalid);
-            if (invalid) FUZZ_CHECK(*first == bad);
+            // A "??" line is invalid; so is a CASE2 table that does not match the CASE1 count above it.
+            if (invalid) FUZZ_CHECK(first && *first <= bad);
+            if (first && (!invalid || *first != bad)) FUZZ_CHECK(ws.RowOpcode(*first) == kOpCASE2);
             break;
         }
         case 11: {
@@ -317,11 +319,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 14: {
             const int line = in.ConsumeIntegralInRange<int>(-1, ws.LineCount());
             const std::uint16_t pc = machine.PC;
-            const std::int32_t v =
-                line >= 0 && line < ws.LineCount() ? HexToIntDef(TrimText(ws.Lines[line].Address), -1) : -1;
-            FUZZ_CHECK(trainer.MovePCToLine(line) == (v != -1));
-            if (v != -1) {
-                FUZZ_CHECK(machine.PC == static_cast<std::uint16_t>(v));
+            // A line's address is its place in the pass, whatever its Address cell still shows.
+            const std::optional<std::uint16_t> address = ws.LineAddress(line);
+            FUZZ_CHECK(trainer.MovePCToLine(line) == address.has_value());
+            if (address) {
+                FUZZ_CHECK(machine.PC == *address);
                 CheckMarker(ws, machine.PC);
             } else {
                 FUZZ_CHECK(machine.PC == pc);
