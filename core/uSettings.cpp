@@ -54,9 +54,10 @@ std::string SingleLine(std::string_view s)
 TIniFile TIniFile::Parse(std::string_view text)
 {
     TIniFile ini;
-    // Some editors start a UTF-8 file with a byte-order mark; it is no part of the first line.
+    // Some editors start a UTF-8 file with a byte-order mark; it is no part of the first line. The text
+    // written back has none, so a second one must not become the first line's start when read again.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    while (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     TIniSection* current = nullptr;
     std::size_t pos = 0;
     int number = 0;
