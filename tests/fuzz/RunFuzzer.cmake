@@ -16,8 +16,16 @@ if(SYMBOLIZER AND NOT DEFINED ENV{ASAN_SYMBOLIZER_PATH})
 endif()
 
 # -timeout is far above any input's time, so that a busy machine never turns a slow input into a failure.
+# Values a target compares, pointers among them, feed libFuzzer's mutations: with the address space
+# laid out alike in every run, one seed gives one sequence of inputs.
+find_program(SETARCH setarch)
+set(same_layout)
+if(SETARCH)
+  set(same_layout "${SETARCH}" -R)
+endif()
+
 execute_process(
-  COMMAND "${FUZZER}" -seed=${SEED} -runs=${RUNS} -rss_limit_mb=2048 -timeout=120 -print_final_stats=1
+  COMMAND ${same_layout} "${FUZZER}" -seed=${SEED} -runs=${RUNS} -rss_limit_mb=2048 -timeout=120 -print_final_stats=1
           -artifact_prefix=${WORK}/artifacts/ "${WORK}/corpus"
   RESULT_VARIABLE rc
   OUTPUT_FILE "${WORK}/log.txt"
