@@ -1,6 +1,6 @@
 // The command-line tool's commands on real files: listings, export files, runs, dumps, disassembly,
 // and the same program giving the same machine through the tool and through the window's commands.
-#include "uCliCommands.h"
+#include "CliTestFixture.h"
 
 #include "uFileIO.h"
 #include "uRegisters.h"
@@ -19,39 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliCommands : public ::testing::Test {
-protected:
-    fs::path Dir;
-
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() /
-              ("kelvane-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Write(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = Dir / name;
-        WriteFileWhole(path, bytes);
-        return path;
-    }
-
-    struct Result {
-        int Status;
-        std::string Out, Err;
-    };
-    Result Run(const std::vector<std::string>& args)
-    {
-        std::ostringstream out, err;
-        const TParsedArgs parsed = ParseCommandLine(args, out, err);
-        const int status = parsed.Command ? RunCommand(*parsed.Command, out, err) : parsed.ExitStatus;
-        return {status, out.str(), err.str()};
-    }
-};
+using CliCommands = TCliTest;
 
 // A routine that multiplies A by B into the word at X by repeated addition, with a CALL.
 const char* const kMultiply =

@@ -1,5 +1,5 @@
 // The command-line tool's machine models: --model, the models list, --dump lcd and --lcd-png.
-#include "uCliCommands.h"
+#include "CliTestFixture.h"
 
 #include "uFileIO.h"
 
@@ -14,36 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliMachine : public ::testing::Test {
-protected:
-    fs::path Dir;
-
-    void SetUp() override
-    {
-        Dir = fs::temp_directory_path() / ("kelvane-cli-machine-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(Dir);
-        fs::create_directories(Dir);
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Write(const std::string& name, const std::string& bytes)
-    {
-        WriteFileWhole(Dir / name, bytes);
-        return Dir / name;
-    }
-
-    struct Result {
-        int Status;
-        std::string Out, Err;
-    };
-    Result Run(const std::vector<std::string>& args)
-    {
-        std::ostringstream out, err;
-        const TParsedArgs parsed = ParseCommandLine(args, out, err);
-        const int status = parsed.Command ? RunCommand(*parsed.Command, out, err) : parsed.ExitStatus;
-        return {status, out.str(), err.str()};
-    }
-};
+using CliMachine = TCliTest;
 
 // "HI" into the first two characters of display RAM, copied by a loop from the glyphs after the code,
 // then the display switched on through port C. The program starts at RAM + 100; Y points one byte

@@ -1,5 +1,5 @@
 // kelvane-cli on community sources (--syntax pasm|yasm) and the digit warning of Kelvane's own format.
-#include "uCliCommands.h"
+#include "CliTestFixture.h"
 
 #include "uFileIO.h"
 
@@ -14,35 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class CliSyntax : public ::testing::Test {
+class CliSyntax : public TCliTest {
 protected:
-    fs::path Dir;
-
     void SetUp() override
     {
-        Dir = fs::temp_directory_path() / ("kelvane-cli-syntax-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(Dir);
+        TCliTest::SetUp();
         fs::create_directories(Dir / "lib");
-    }
-    void TearDown() override { fs::remove_all(Dir); }
-
-    fs::path Write(const std::string& name, const std::string& text)
-    {
-        WriteFileWhole(Dir / name, text);
-        return Dir / name;
-    }
-
-    struct Result {
-        int Status;
-        std::string Out, Err;
-    };
-    Result Run(const std::vector<std::string>& args)
-    {
-        std::ostringstream out, err;
-        const TParsedArgs parsed = ParseCommandLine(args, out, err);
-        const int status = parsed.Command ? RunCommand(*parsed.Command, out, err) : parsed.ExitStatus;
-        return {status, out.str(), err.str()};
     }
 };
 
