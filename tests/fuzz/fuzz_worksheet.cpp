@@ -131,7 +131,7 @@ void CheckOpenOfSave(const TWorksheet& ws)
     for (int i = 0; i < ws.LineCount(); ++i) {
         const TWorksheetLine& a = resolved.Lines[i];
         const TWorksheetLine& b = opened.Lines[i];
-        FUZZ_CHECK(a.Label == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
+        FUZZ_CHECK(FileLabel(a.Label) == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
         FUZZ_CHECK(a.LabelOperand == b.LabelOperand);
         if (a.LabelOperand) FUZZ_CHECK(a.MCode == b.MCode && a.Problem == b.Problem);
     }
