@@ -82,7 +82,7 @@ void CheckLines(const TWorksheet& ws)
             FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
             const int n = MCodeByteCount(mcode);
             if (o != kOpCASE2) FUZZ_CHECK(n == 1 + OpcodeTable[o].OperandBytes);
-            FUZZ_CHECK(HasInvalidByte(mcode) == !line.Problem.empty() || line.Problem.rfind("label defined twice", 0) == 0);
+            FUZZ_CHECK(HasInvalidByte(mcode) == !line.Problem.empty() || line.Problem.starts_with("label defined twice"));
         }
         if (mcode.empty() || HasInvalidByte(mcode)) continue;
         FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
