@@ -309,7 +309,7 @@ int RunRunCommand(const TRunOptions& options, std::ostream& out, std::ostream& e
                                   IntToHex(at, 4) + " to FFFF; give another --at");
                 return kExitInputError;
             }
-            trainer.LoadMemoryImage(options.Program, at);
+            trainer.LoadMemoryBytes(bytes, at);
             trainer.SetLocateAddress(at);
             trainer.CommitRegister(kRegisterPC, at);
             program = TProgramRange{at, at + static_cast<std::uint32_t>(bytes.size())};

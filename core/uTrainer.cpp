@@ -8,6 +8,7 @@
 #include "uRegisters.h"
 #include "uWorksheetSource.h"
 
+#include <algorithm>
 #include <exception>
 #include <span>
 
@@ -308,6 +309,13 @@ void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
     // A read that fails half way may have changed memory already; the history starts over either way.
     FChanges = {};
     FDebugger.Replace([&](TSC61860& m) { ::LoadMemoryImage(m, file, start, 0xFFFF); }, TCycleCount::Keep);
+}
+
+void TTrainer::LoadMemoryBytes(std::string_view bytes, std::uint16_t start)
+{
+    FChanges = {};
+    const std::size_t n = std::min<std::size_t>(bytes.size(), kAddressSpaceSize - start);
+    FDebugger.Replace([&](TSC61860& m) { std::copy_n(bytes.begin(), n, m.Mem.begin() + start); }, TCycleCount::Keep);
 }
 
 void TTrainer::SaveMemoryImage(const fs::path& file, std::uint16_t start, std::uint16_t end) const

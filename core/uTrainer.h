@@ -131,6 +131,8 @@ public:
 
     // Raw images; both throw std::filesystem::filesystem_error.
     void LoadMemoryImage(const std::filesystem::path& file, std::uint16_t start);
+    // An image already read (from a pipe, which gives its bytes once), up to FFFF from start.
+    void LoadMemoryBytes(std::string_view bytes, std::uint16_t start);
     void SaveMemoryImage(const std::filesystem::path& file, std::uint16_t start, std::uint16_t end) const;
 
     // The worksheet's file: the one it was last opened from or saved to, none for a new worksheet.

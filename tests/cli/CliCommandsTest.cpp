@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -226,6 +228,23 @@ TEST_F(CliCommands, WhatAProgramFileIsAndWhereItMayGo)
     r = Run({"run", image.string(), "--image", "--at", "C100", "--dump", "regs"});
     EXPECT_EQ(r.Status, kExitOk) << r.Err;
     EXPECT_NE(r.Out.find(" A=01 "), std::string::npos) << r.Out;
+
+    // An image from standard input is read once: a pipe gives its bytes only the first time.
+    {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const int savedInput = ::dup(0);
+        ASSERT_EQ(::dup2(ends[0], 0), 0);
+        ::close(ends[0]);
+        ASSERT_EQ(::write(ends[1], "\x42\x37", 2), 2);
+        ::close(ends[1]);
+        r = Run({"run", "-", "--image", "--at", "C100", "--dump", "regs"});
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+        EXPECT_EQ(r.Status, kExitOk) << r.Err;
+        EXPECT_NE(r.Out.find("stop=returned"), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find(" A=01 "), std::string::npos) << r.Out;
+    }
 
     // An image longer than the room up to FFFF is refused, as disasm does.
     const fs::path big = Write("big.bin", std::string(0x20, '\x42'));
