@@ -276,7 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Store resolves the label operands for the start location first.
             TWorksheet resolved = ws;
             resolved.ResolveLabels();
-            const bool invalid = AnyInvalid(resolved);
+            // Store refuses a "??" line and a CASE2 table that does not match its CASE1 count (case 10).
+            const bool invalid = resolved.FirstInvalidLine().has_value();
             if (in.ConsumeBool()) {
                 ws.ExportRec.pc = in.ConsumeRandomLengthString(12);
                 FUZZ_CHECK(trainer.ProposedExportName().rfind("PC", 0) == 0);
