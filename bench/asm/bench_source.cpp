@@ -29,7 +29,7 @@ TSourceText MakeSource(int lines, bool labels = false)
     source.Lines.reserve(static_cast<std::size_t>(lines));
     for (int k = 0; k < lines; ++k) {
         source.Lines.push_back(program[k % std::size(program)]);
-        if (!source.Lines.back().Label.empty()) source.Lines.back().Label += std::to_string(k);
+        if (!source.Lines.back().Label.empty()) source.Lines.back().Label = source.Lines.back().Label + std::to_string(k);
         if (labels && k % 10 == 1) source.Lines.back() = {"", "JRNZM", "START" + std::to_string(k - 1), ""};
         if (labels && k % 10 == 3 && k + 7 < lines) source.Lines.back().Operand = "START" + std::to_string(k + 7);
     }
