@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "Progress.h"
+
 // What the user typed into one worksheet line.
 struct TSourceLine {
     std::string Label, OpCode, Operand, Description;
@@ -57,6 +59,8 @@ TSourceResult ParseSource(std::string_view text);
 // The source file of text: LF line ends, fields in fixed columns, plain wherever the text allows it.
 // ParseSource gives text back for every value.
 std::string WriteSource(const TSourceText& text);
+// The same, telling progress of the lines written; nothing when it asks to stop.
+std::optional<std::string> WriteSource(const TSourceText& text, const TProgress& progress);
 
 // "FILE:LINE: message", as compilers and assemblers write it.
 std::string FormatSourceError(std::string_view file, const TSourceError& error);

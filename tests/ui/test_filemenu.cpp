@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -407,6 +409,50 @@ TEST_F(FileMenu, RecentFilesAndTheLastFolderOutliveTheWindow)
     InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
     EXPECT_EQ(folder, Q(dir / "a"));
     EXPECT_EQ(window->windowTitle(), "one.asm - " + kCaption);
+}
+
+// A long Open shows its progress; Cancel there leaves the worksheet and the title as they were, with
+// a word in the status bar and no message box.
+TEST_F(FileMenu, CancelInTheProgressOfALongOpenChangesNothing)
+{
+    std::string text = ".ORG C000\n";
+    for (int i = 0; i < 50000; ++i) text += "\tINCA\n\n";  // 100,000 lines, 50,000 bytes
+    WriteFile(dir / "big.asm", text);
+    Start();
+    window->SetProgressDelay(0);
+    TypeProgram();
+    const std::vector<std::string> cells = Cells();
+    const QString title = window->windowTitle();
+    ASSERT_EQ(title, "Untitled* - " + kCaption);
+    TQuestions questions;
+    questions.Answer = QMessageBox::Discard;
+    QString label;
+    WhenModal<QProgressDialog>([&label](QProgressDialog* dialog) {
+        label = dialog->labelText();
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    // Any message box but the question would be a failure; it is closed so that the test goes on.
+    QStringList errors;
+    QTimer errorBoxes;
+    errorBoxes.setInterval(10);
+    QObject::connect(&errorBoxes, &QTimer::timeout, [&errors] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->button(QMessageBox::Discard) || !box->isVisible()) return;
+        errors << box->text();
+        box->accept();
+    });
+    errorBoxes.start();
+    ChooseFile(dir / "big.asm");
+    InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
+    EXPECT_EQ(questions.Asked, 1);
+    EXPECT_EQ(label, QStringLiteral("Opening big.asm\u2026"));
+    EXPECT_EQ(Cells(), cells);
+    EXPECT_EQ(window->windowTitle(), title);
+    EXPECT_EQ(window->lblRunStatus->text(), "Open cancelled: nothing changed");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(window->mnRecent->actions().isEmpty());
 }
 
 // The import dialog through the File menu: bytes and a load address become worksheet lines.
