@@ -126,7 +126,7 @@ protected:
     {
         Activate();
         Worksheet().setFocus();
-        QTRY_VERIFY(Worksheet().hasFocus() || Worksheet().isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(Worksheet().hasFocus() || Worksheet().isAncestorOf(Focused()));
         keys();
     }
 
@@ -161,7 +161,7 @@ protected:
     {
         Activate();
         window->edAddress->setFocus();
-        QTRY_VERIFY(window->edAddress->hasFocus());
+        ASSERT_EVENTUALLY(window->edAddress->hasFocus());
         window->edAddress->selectAll();
         Type(text);
         Press(Qt::Key_Return);
@@ -188,7 +188,7 @@ protected:
     void ClickMenu(QMenu* menu, QAction* action)
     {
         QTest::mouseClick(window->mbMain, Qt::LeftButton, {}, window->mbMain->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
+        ASSERT_EVENTUALLY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
 };
@@ -468,7 +468,7 @@ TEST_F(FileMenu, ImportThroughTheMenuAndItsDialog)
         QTest::keyClicks(dialog->edAddress, "C300");
         QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
         QTest::keyClicks(dialog->edFilename, Q(dir / "prog.bin"));
-        QTRY_VERIFY(dialog->btnOK->isEnabled());
+        ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     ClickMenu(window->mnFile, window->acImport);
@@ -516,7 +516,7 @@ TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
              WhenModal<TfrmLoad>([this](TfrmLoad* dialog) {
                  QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
                  QTest::keyClicks(dialog->edFilename, Q(dir / "prog.bin"));
-                 QTRY_VERIFY(dialog->btnOK->isEnabled());
+                 ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
                  QTest::keyClick(dialog->edFilename, Qt::Key_Return);
              });
              ClickMenu(window->mnFile, window->acImport);
@@ -527,7 +527,7 @@ TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
         Activate();
         window->pcMemory->setCurrentIndex(1);
         window->cbgMemory->setFocus();
-        QTRY_VERIFY(window->cbgMemory->isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(window->cbgMemory->isAncestorOf(Focused()));
         window->cbgMemory->Data().SetCurrent(3, 5);
         Worksheet().Data().SetCurrent(colOperand, Worksheet().Data().RowCount() - 1);
         c.command();
@@ -561,7 +561,7 @@ TEST_F(FileMenu, DroppedFilesOpenOrImport)
         QApplication::sendEvent(window.get(), &dropped);
     };
     drop(dir / "prog.asm");
-    QTRY_COMPARE(window->windowTitle(), "prog.asm - " + kCaption);
+    ASSERT_EVENTUALLY_EQ(window->windowTitle(), "prog.asm - " + kCaption);
     EXPECT_EQ(Worksheet().Data().Cell(colMCode, 1), "02 5A");
     EXPECT_EQ(window->edAddress->text(), "C040");
 
@@ -575,7 +575,7 @@ TEST_F(FileMenu, DroppedFilesOpenOrImport)
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     drop(dir / "prog.img");
-    QTRY_VERIFY(imported);
+    ASSERT_EVENTUALLY(imported);
     EXPECT_EQ(questions.Asked, 1);
     EXPECT_EQ(Worksheet().Data().Cell(colOpCode, 1), "RTN");
     EXPECT_EQ(Worksheet().Data().Cell(colAddress, 1), "C040");
