@@ -185,6 +185,13 @@ protected:
         return bytes;
     }
 
+    QStringList RecentFiles() const
+    {
+        QStringList texts;
+        for (const QAction* action : window->mnRecent->actions()) texts << action->text();
+        return texts;
+    }
+
     void ClickMenu(QMenu* menu, QAction* action)
     {
         QTest::mouseClick(window->mbMain, Qt::LeftButton, {}, window->mbMain->actionGeometry(menu->menuAction()).center());
@@ -411,28 +418,45 @@ TEST_F(FileMenu, RecentFilesAndTheLastFolderOutliveTheWindow)
     EXPECT_EQ(window->windowTitle(), "one.asm - " + kCaption);
 }
 
-// A long Open shows its progress; Cancel there leaves the worksheet and the title as they were, with
-// a word in the status bar and no message box.
-TEST_F(FileMenu, CancelInTheProgressOfALongOpenChangesNothing)
+// Presses Cancel in each progress dialog, while Cancel is set, at the first events after it shows;
+// Labels gets the text of every progress dialog shown.
+class TProgressCanceller : public QObject {
+public:
+    bool Cancel = true;
+    QStringList Labels;
+
+    TProgressCanceller() { QApplication::instance()->installEventFilter(this); }
+    ~TProgressCanceller() override { QApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show) return false;
+        Labels << dialog->labelText();
+        if (Cancel)
+            QTimer::singleShot(0, dialog, [dialog] {
+                auto* button = dialog->findChild<QPushButton*>();
+                if (!button) ADD_FAILURE() << "the progress dialog has no Cancel button";
+                else QTest::mouseClick(button, Qt::LeftButton);
+            });
+        return false;
+    }
+};
+
+// Long Open, Import and Save show their progress; Cancel there leaves the worksheet, the title and
+// the files as they were, with a word in the status bar and no message box.
+TEST_F(FileMenu, CancelInTheProgressOfALongCommandChangesNothing)
 {
     std::string text = ".ORG C000\n";
     for (int i = 0; i < 50000; ++i) text += "\tINCA\n\n";  // 100,000 lines, 50,000 bytes
     WriteFile(dir / "big.asm", text);
+    WriteFile(dir / "big.bin", std::string(0x8000, '\x42'));  // 32,768 INCA lines
     Start();
     window->SetProgressDelay(0);
     TypeProgram();
-    const std::vector<std::string> cells = Cells();
-    const QString title = window->windowTitle();
-    ASSERT_EQ(title, "Untitled* - " + kCaption);
     TQuestions questions;
     questions.Answer = QMessageBox::Discard;
-    QString label;
-    WhenModal<QProgressDialog>([&label](QProgressDialog* dialog) {
-        label = dialog->labelText();
-        auto* cancel = dialog->findChild<QPushButton*>();
-        ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-    });
+    TProgressCanceller progress;
     // Any message box but the question would be a failure; it is closed so that the test goes on.
     QStringList errors;
     QTimer errorBoxes;
@@ -444,15 +468,56 @@ TEST_F(FileMenu, CancelInTheProgressOfALongOpenChangesNothing)
         box->accept();
     });
     errorBoxes.start();
-    ChooseFile(dir / "big.asm");
-    InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
-    EXPECT_EQ(questions.Asked, 1);
-    EXPECT_EQ(label, QStringLiteral("Opening big.asm\u2026"));
-    EXPECT_EQ(Cells(), cells);
-    EXPECT_EQ(window->windowTitle(), title);
-    EXPECT_EQ(window->lblRunStatus->text(), "Open cancelled: nothing changed");
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_TRUE(window->mnRecent->actions().isEmpty());
+
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString label, status;
+    } cancelled[] = {
+        {"Open", [&] {
+             ChooseFile(dir / "big.asm");
+             InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
+         }, QStringLiteral("Opening big.asm\u2026"), "Open cancelled: nothing changed"},
+        {"Import", [&] {
+             WhenModal<TfrmLoad>([this](TfrmLoad* dialog) {
+                 QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
+                 QTest::keyClicks(dialog->edFilename, Q(dir / "big.bin"));
+                 ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
+                 QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+             });
+             ClickMenu(window->mnFile, window->acImport);
+         }, QStringLiteral("Importing big.bin\u2026"), "Import cancelled: nothing changed"},
+        {"Save As", [&] {
+             ChooseFile(dir / "copy.asm");
+             InWorksheet([] { Press(Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier); });
+         }, QStringLiteral("Saving copy.asm\u2026"), "Save cancelled: nothing written"},
+    };
+    for (const auto& c : cancelled) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("Save As")) {
+            // A worksheet long enough to show the progress of its save: big.asm, opened to the end.
+            progress.Cancel = false;
+            ChooseFile(dir / "big.asm");
+            InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
+            ASSERT_EQ(window->windowTitle(), "big.asm - " + kCaption);
+            ASSERT_EQ(Worksheet().Data().RowCount(), 100001);
+            progress.Cancel = true;
+        }
+        const std::vector<std::string> cells = Cells();
+        const QString title = window->windowTitle();
+        const QStringList recent = RecentFiles();
+        progress.Labels.clear();
+        c.command();
+        EXPECT_EQ(progress.Labels, QStringList{c.label});
+        EXPECT_EQ(Cells(), cells);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->lblRunStatus->text(), c.status);
+        EXPECT_EQ(RecentFiles(), recent);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        errors.clear();
+    }
+    EXPECT_FALSE(fs::exists(dir / "copy.asm"));
+    EXPECT_EQ(questions.Asked, 3);  // before each command that replaces the typed worksheet
 }
 
 // The import dialog through the File menu: bytes and a load address become worksheet lines.
