@@ -379,6 +379,7 @@ std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceS
     FWorksheetSyntax = syntax;
     FFileImage = TypedImage(true);
     if (warnings) *warnings = std::move(source.Warnings);
+    FStatusText.clear();
     return std::nullopt;
 }
 
@@ -395,6 +396,7 @@ std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file, const TP
     FWorksheetFile = file;
     FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(true);
+    FStatusText.clear();
     return std::nullopt;
 }
 
@@ -424,6 +426,7 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     FWorksheetSyntax = TSourceSyntax::Kelvane;
     Worksheet.LocateAddress = address;
     FFileImage = {{TSourceLine{}}, std::nullopt};  // what New leaves
+    FStatusText.clear();
     return std::nullopt;
 }
 

@@ -149,7 +149,7 @@ public:
     // when it worked. A source file's start location becomes the worksheet's; the others keep it.
     // progress hears how many lines are done; when it asks to stop, the command returns kCancelled,
     // changes nothing (worksheet, its file, breakpoints, machine; Save writes no byte) and the status
-    // text says so.
+    // text says so; one that worked leaves the status text empty.
     std::optional<std::string> OpenSource(const std::filesystem::path& file);
     // As OpenSource, with the file read in syntax; a pasm or YASM worksheet is never saved over its file.
     // warnings gets the reader's "FILE:LINE: warning: ..." texts.

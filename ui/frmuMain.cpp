@@ -1247,7 +1247,7 @@ std::optional<std::string> TfrmMain::WithProgress(const QString& label, F&& comm
         FFileChangedMeanwhile = false;
         QTimer::singleShot(0, this, [this] { WorksheetFileChanged(); });
     }
-    if (error && *error == kCancelled) ShowStatus();
+    ShowStatus();
     return error;
 }
 

@@ -217,7 +217,7 @@ private:
     // The worksheet, the location box and the title after a command replaced the worksheet.
     void ShowNewWorksheet();
     // Runs command(progress) under a window-modal progress dialog labelled label, shown once the
-    // command has taken FProgressDelay ms; a cancelled command's status text goes to the status bar.
+    // command has taken FProgressDelay ms; the status bar shows the trainer's word on it.
     template <typename F>
     std::optional<std::string> WithProgress(const QString& label, F&& command);
     // Keeps file's folder and, asRecent, the file in the recent files; a settings file that cannot

@@ -501,6 +501,7 @@ TEST_F(FileMenu, CancelInTheProgressOfALongCommandChangesNothing)
             InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
             ASSERT_EQ(window->windowTitle(), "big.asm - " + kCaption);
             ASSERT_EQ(Worksheet().Data().RowCount(), 100001);
+            EXPECT_EQ(window->lblRunStatus->text(), "");  // the note of the import cancelled before is gone
             progress.Cancel = true;
         }
         const std::vector<std::string> cells = Cells();
