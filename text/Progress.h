@@ -8,8 +8,8 @@
 // nothing and never stops it.
 using TProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Lines between two reports: a call every few thousand lines costs nothing measurable, and even a
-// sanitizer build reaches the next report well within a tenth of a second.
+// Lines between two reports: a call every few thousand lines costs nothing measurable, and the
+// reports still come many times a second.
 inline constexpr std::size_t kProgressLines = 4096;
 
 // Reports done of total; false when the hook asks to stop.
