@@ -241,10 +241,11 @@ std::optional<TSourceLine> ReadLine(TLineReader& r)
                 return std::nullopt;
             }
         } else {
-            line.Operand = r.Field(";");
-            while (!line.Operand.empty() && IsBlank(line.Operand.back())) line.Operand.pop_back();
+            std::string operand = r.Field(";");
+            while (!operand.empty() && IsBlank(operand.back())) operand.pop_back();
             // Tabs separate operand bytes as blanks do; a tab typed into the cell is written quoted.
-            std::replace(line.Operand.begin(), line.Operand.end(), '\t', ' ');
+            std::replace(operand.begin(), operand.end(), '\t', ' ');
+            line.Operand = operand;
         }
     }
     if (!r.AtEnd()) {

@@ -3,6 +3,8 @@
 // it reads through its own commit path.
 #pragma once
 
+#include "CellText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,7 @@
 
 // What the user typed into one worksheet line.
 struct TSourceLine {
-    std::string Label, OpCode, Operand, Description;
+    TCellText Label, OpCode, Operand, Description;
 
     bool operator==(const TSourceLine&) const = default;
 };

@@ -88,12 +88,12 @@ std::string DefaultOperand(int opcode, int bytes, int caseCount)
 
 }  // namespace
 
-const std::string& TWorksheetLine::Text(int col) const
+const TCellText& TWorksheetLine::Text(int col) const
 {
     return const_cast<TWorksheetLine*>(this)->Text(col);
 }
 
-std::string& TWorksheetLine::Text(int col)
+TCellText& TWorksheetLine::Text(int col)
 {
     switch (col) {
     case colMarker: return Marker;
@@ -115,7 +115,7 @@ std::int64_t TWorksheet::RowOpcode(int line) const
 
 void TWorksheet::SetText(int line, int col, std::string text)
 {
-    std::string& cell = Lines[line].Text(col);
+    TCellText& cell = Lines[line].Text(col);
     if (cell == text) return;
     cell = std::move(text);
     Changed(line);
@@ -248,7 +248,7 @@ void TWorksheet::CommitOperand(int line)
             std::string operand = NormalizedOperand(op, b, line);
             if (IsInvalid(operand) && ApplySpelled({op, TOpForm::Table}, line, PrecedingCaseCount(line))) return;
             SetText(line, colOperand, std::move(operand));
-            SetText(line, colMCode, op >= kOpDB ? l.Operand : IntToHex(op, 2) + " " + l.Operand);
+            SetText(line, colMCode, op >= kOpDB ? l.Operand.str() : IntToHex(op, 2) + " " + l.Operand);
         }
     } else {
         SetText(line, colMCode, l.OpCode.empty() ? std::string() : std::string(kUnreadable));

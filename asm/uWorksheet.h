@@ -4,6 +4,7 @@
 #pragma once
 
 #include "uExportRec.h"
+#include "CellText.h"
 #include "EditCommit.h"
 #include "HexText.h"
 #include "uLabels.h"
@@ -30,7 +31,7 @@ inline constexpr std::int64_t kNoOpcode = -1;
 
 struct TWorksheetLine {
     // Marker, Address and M code come from assembly; the other four are typed.
-    std::string Marker, Address, MCode, Label, OpCode, Operand, Description;
+    TCellText Marker, Address, MCode, Label, OpCode, Operand, Description;
     // The OpcodeTable index the line was assembled as, or kNoOpcode; an emptied OP code keeps it.
     std::int64_t RowOpcode = 0;
     // A run stops before the instruction at this line's address; the flag moves with the line.
@@ -39,11 +40,11 @@ struct TWorksheetLine {
     // while a name is not resolved, so that no other line moves when it is.
     bool LabelOperand = false;
     // Why the line does not assemble as typed ("out of range: 0x12C"), or a note on its label.
-    std::string Problem;
+    TCellText Problem;
 
     // By column number colMarker..colDescription.
-    const std::string& Text(int col) const;
-    std::string& Text(int col);
+    const TCellText& Text(int col) const;
+    TCellText& Text(int col);
     bool operator==(const TWorksheetLine&) const = default;
 };
 

@@ -248,7 +248,7 @@ int RunAsmCommand(const TAsmOptions& options, std::ostream& out, std::ostream& e
         one.Lines.resize(1);
         for (int line = 0; line < sheet.LineCount() && options.Syntax == TSourceSyntax::Kelvane; ++line) {
             const TWorksheetLine& l = sheet.Lines[static_cast<std::size_t>(line)];
-            std::string row = l.Address.empty() ? std::string(4, ' ') : l.Address;
+            std::string row = l.Address.empty() ? std::string(4, ' ') : l.Address.str();
             row.append("  ").append(l.MCode);
             row.resize(std::max<std::size_t>(row.size() + 1, 24), ' ');
             one.Lines[0] = {l.Label, l.OpCode, l.Operand, l.Description};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 namespace {
-const std::string kEmpty;
 
 std::string& ItemText(std::vector<TCellItem>& items, std::size_t index)
 {
@@ -18,7 +17,7 @@ const std::string& TCellKind::FormatString() { return ItemText(Items, 1); }
 TGridData::TGridData(int colCount, int rowCount, int fixedCols, int fixedRows)
     : FColCount(std::max(colCount, 1)), FRowCount(std::max(rowCount, 1)),
       FFixedCols(std::clamp(fixedCols, 0, FColCount - 1)), FFixedRows(std::clamp(fixedRows, 0, FRowCount - 1)),
-      FCells(FRowCount, std::vector<std::string>(FColCount)), FRowObjects(FRowCount, 0),
+      FCells(FRowCount, std::vector<TCellText>(FColCount)), FRowObjects(FRowCount, 0),
       FCol(FFixedCols), FRow(FFixedRows)
 {
 }
@@ -28,7 +27,7 @@ void TGridData::SetRowCount(int rowCount)
     rowCount = std::max(rowCount, FFixedRows + 1);
     if (rowCount == FRowCount) return;
     const int old = FRowCount;
-    FCells.resize(rowCount, std::vector<std::string>(FColCount));
+    FCells.resize(rowCount, std::vector<TCellText>(FColCount));
     FRowObjects.resize(rowCount, 0);
     FRowCount = rowCount;
     ClampCurrent();
@@ -41,7 +40,7 @@ void TGridData::SetRowCount(int rowCount)
 void TGridData::InsertRow(int row)
 {
     row = std::clamp(row, FFixedRows, FRowCount);
-    FCells.insert(FCells.begin() + row, std::vector<std::string>(FColCount));
+    FCells.insert(FCells.begin() + row, std::vector<TCellText>(FColCount));
     FRowObjects.insert(FRowObjects.begin() + row, 0);
     ++FRowCount;
     NoteShape();
@@ -75,15 +74,16 @@ void TGridData::SetColCount(int colCount)
     NoteShape();
 }
 
-const std::string& TGridData::Cell(int col, int row) const
+const TCellText& TGridData::Cell(int col, int row) const
 {
-    return InRange(col, row) ? FCells[row][col] : kEmpty;
+    static const TCellText empty;
+    return InRange(col, row) ? FCells[row][col] : empty;
 }
 
 void TGridData::SetCell(int col, int row, std::string text)
 {
     if (!InRange(col, row)) return;
-    std::string& cell = FCells[row][col];
+    TCellText& cell = FCells[row][col];
     if (cell == text) return;
     cell = std::move(text);
     NoteCells(col, row, col, row);

@@ -3,6 +3,8 @@
 // behaviours and the clipboard copy work on this; the Qt grid control only shows and edits it.
 #pragma once
 
+#include "CellText.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,7 +75,7 @@ public:
     void DeleteRow(int row);
 
     // Out-of-range cells read as empty and ignore writes.
-    const std::string& Cell(int col, int row) const;
+    const TCellText& Cell(int col, int row) const;
     void SetCell(int col, int row, std::string text);
 
     // The row's object slot (in the worksheet the line's RowOpcode); 0 is "no object".
@@ -111,7 +113,7 @@ private:
     void ClampCurrent();
 
     int FColCount, FRowCount, FFixedCols, FFixedRows;
-    std::vector<std::vector<std::string>> FCells;  // by row, then column
+    std::vector<std::vector<TCellText>> FCells;  // by row, then column
     std::vector<std::int64_t> FRowObjects;
     std::vector<TCellKind> FCellKinds;
     int FCol, FRow;

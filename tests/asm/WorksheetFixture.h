@@ -46,7 +46,7 @@ protected:
 
     std::string Cell(int col, int line) const
     {
-        return line >= 0 && line < FSheet.LineCount() ? FSheet.Lines[line].Text(col) : std::string();
+        return line >= 0 && line < FSheet.LineCount() ? FSheet.Lines[line].Text(col).str() : std::string();
     }
     std::string MCode(int line) const { return Cell(colMCode, line); }
     std::string Operand(int line) const { return Cell(colOperand, line); }

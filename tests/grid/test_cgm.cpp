@@ -43,7 +43,7 @@ std::vector<std::string> Rows(const TGridData& grid)
 {
     std::vector<std::string> rows;
     for (int row = grid.FixedRows(); row < grid.RowCount(); ++row)
-        rows.push_back(grid.Cell(1, row) + grid.Cell(3, row) + "#" + std::to_string(grid.RowObjects(row)));
+        rows.push_back(grid.Cell(1, row).str() + grid.Cell(3, row) + "#" + std::to_string(grid.RowObjects(row)));
     return rows;
 }
 

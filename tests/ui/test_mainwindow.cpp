@@ -96,7 +96,7 @@ protected:
         EXPECT_EQ(window->edR->text(), "5B");
     }
 
-    const std::string& Cell(TAltComboGrid& grid, int col, int row) { return grid.Data().Cell(col, row); }
+    const TCellText& Cell(TAltComboGrid& grid, int col, int row) { return grid.Data().Cell(col, row); }
 
     // Types into a box and leaves it with Enter.
     void EnterBox(QLineEdit* box, const QString& text)
