@@ -229,7 +229,6 @@ protected:
         std::vector<std::uint32_t> Registers;
         std::uint64_t History;
         std::string SavedBytes;
-        bool operator==(const TState&) const = default;
     };
     TState State() const
     {
@@ -272,10 +271,16 @@ TEST_F(FileProgressTest, AStopPartWayChangesNothing)
         });
         EXPECT_EQ(result, std::string(kCancelled));
         EXPECT_EQ(calls, 2);
-        EXPECT_TRUE(State() == before);
-        EXPECT_EQ(Sheet.Lines, before.Lines);
-        EXPECT_EQ(Trainer.WorksheetFile(), Big);
-        EXPECT_EQ(ReadAll(Saved), "\tRTN\n");
+        const TState after = State();
+        EXPECT_EQ(after.Lines, before.Lines);
+        EXPECT_EQ(after.Locate, before.Locate);
+        EXPECT_EQ(after.File, Big);
+        EXPECT_EQ(after.Changed, before.Changed);
+        EXPECT_EQ(after.Breakpoints, before.Breakpoints);
+        EXPECT_TRUE(after.Memory == before.Memory);
+        EXPECT_EQ(after.Registers, before.Registers);
+        EXPECT_EQ(after.History, before.History);
+        EXPECT_EQ(after.SavedBytes, "\tRTN\n");
         EXPECT_EQ(Trainer.StatusText(), command.status);
     }
 }
