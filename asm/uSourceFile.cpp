@@ -76,6 +76,17 @@ void PadTo(std::string& out, std::size_t lineStart, std::size_t column)
     out.append(width < column ? column - width : 1, ' ');
 }
 
+}  // namespace
+
+std::string_view FileLabel(std::string_view label)
+{
+    if (label.size() < 2 || !label.ends_with(':')) return label;
+    const std::string_view name = label.substr(0, label.size() - 1);
+    return QuoteLabel(name) ? label : name;
+}
+
+namespace {
+
 void WriteLine(std::string& out, const TSourceLine& l)
 {
     const std::size_t start = out.size();
@@ -87,7 +98,8 @@ void WriteLine(std::string& out, const TSourceLine& l)
         return;
     }
     if (!l.Label.empty()) {
-        AppendField(out, l.Label, QuoteLabel(l.Label));
+        const std::string_view label = FileLabel(l.Label);
+        AppendField(out, label, QuoteLabel(label));
         out += ':';
     }
     if (!l.OpCode.empty() || !l.Operand.empty()) {

@@ -58,6 +58,10 @@ inline constexpr std::size_t kMaxSourceLines = 1'000'000;
 // Reads a whole source file. Any byte sequence gives either the text or the first error.
 TSourceResult ParseSource(std::string_view text);
 
+// The label cell as a file writes it: a name typed with its colon ("START:") is written as a person
+// writes it, START:, and so reads back as "START", which names the same label. Other texts stay.
+std::string_view FileLabel(std::string_view label);
+
 // The source file of text: LF line ends, fields in fixed columns, plain wherever the text allows it.
 // ParseSource gives text back for every value.
 std::string WriteSource(const TSourceText& text);

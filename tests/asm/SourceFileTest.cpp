@@ -14,6 +14,13 @@ TSourceText Parsed(std::string_view text)
     return source ? *source : TSourceText{};
 }
 
+// What a file gives back for source: a label typed with its colon reads back without it.
+TSourceText AsWritten(TSourceText s)
+{
+    for (TSourceLine& l : s.Lines) l.Label = FileLabel(l.Label);
+    return s;
+}
+
 std::string Show(const TSourceText& s)
 {
     std::string out = s.Org ? "org " + std::to_string(*s.Org) + "\n" : "";
@@ -64,6 +71,10 @@ TEST(SourceFile, QuotesOnlyTextsThatCannotBeWrittenPlainly)
         {"label with a quote", {"a\"b", "RTN", "", ""}, "\"a\"\"b\": RTN"},
         {"label with a blank", {"a b", "RTN", "", ""}, "\"a b\":  RTN"},
         {"label with a colon", {"a:b", "RTN", "", ""}, "\"a:b\":  RTN"},
+        // A label typed with its colon is written as a person writes it, and reads back as the same name.
+        {"label typed with its colon", {"START:", "RTN", "", ""}, "START:  RTN"},
+        {"label typed with two colons", {"A::", "RTN", "", ""}, "\"A::\":  RTN"},
+        {"label that is a colon", {":", "RTN", "", ""}, "\":\":    RTN"},
         {"label with a semicolon", {"a;b", "RTN", "", ""}, "\"a;b\":  RTN"},
         {"label after a byte-order mark", {"\xEF\xBB\xBFx", "RTN", "", ""}, "\"\xEF\xBB\xBFx\":   RTN"},
         {"label looking like the directive", {".ORG", "RTN", "", ""}, ".ORG:   RTN"},
@@ -90,7 +101,7 @@ TEST(SourceFile, QuotesOnlyTextsThatCannotBeWrittenPlainly)
         const TSourceText source{std::nullopt, {c.line}};
         const std::string written = WriteSource(source);
         EXPECT_EQ(written, c.written + "\n");
-        EXPECT_EQ(Show(Parsed(written)), Show(source));
+        EXPECT_EQ(Show(Parsed(written)), Show(AsWritten(source)));
     }
 }
 
@@ -210,6 +221,6 @@ TEST(SourceFile, AnyWorksheetTextSurvivesWriteAndRead)
         // One text line per worksheet line, each ended by LF alone.
         EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), std::ssize(source.Lines) + (source.Org ? 1 : 0));
         EXPECT_EQ(written.find('\r'), std::string::npos);
-        EXPECT_EQ(Show(Parsed(written)), Show(source));
+        EXPECT_EQ(Show(Parsed(written)), Show(AsWritten(source)));
     }
 }

@@ -168,7 +168,10 @@ TEST_F(WorksheetTest, OpenOfSaveShowsTheSameCells)
         SCOPED_TRACE(saved);
         TWorksheet opened;
         LoadSource(opened, Read(saved));
-        EXPECT_EQ(Cells(opened, false), Cells(Sheet, false));
+        // A label typed with its colon ("zz:") comes back as the same name without it.
+        TWorksheet expected = Sheet;
+        for (TWorksheetLine& l : expected.Lines) l.Label = FileLabel(l.Label);
+        EXPECT_EQ(Cells(opened, false), Cells(expected, false));
         EXPECT_EQ(opened.LocateAddress, Sheet.LocateAddress);
         EXPECT_EQ(WriteSource(SaveSource(opened)), saved);
         // Blanks typed as OP code leave "??" beside an empty OP code, which the file cannot tell apart.

@@ -23,7 +23,9 @@ void CheckRoundTrip(const TSourceText& source)
     const TSourceResult again = ParseSource(written);
     const auto* read = std::get_if<TSourceText>(&again);
     FUZZ_CHECK(read != nullptr);
-    FUZZ_CHECK(*read == source);
+    TSourceText expected = source;
+    for (TSourceLine& l : expected.Lines) l.Label = FileLabel(l.Label);
+    FUZZ_CHECK(*read == expected);
     FUZZ_CHECK(WriteSource(*read) == written);
 }
 
@@ -41,7 +43,7 @@ void CheckOpenSaveOpen(const TSourceText& source)
     for (int i = 0; i < first.LineCount(); ++i) {
         const TWorksheetLine& a = first.Lines[i];
         const TWorksheetLine& b = second.Lines[i];
-        FUZZ_CHECK(a.Label == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
+        FUZZ_CHECK(FileLabel(a.Label) == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
         // Blanks typed as OP code leave "??" beside an empty OP code, which the file cannot tell apart.
         if (!a.OpCode.empty() || !a.Operand.empty()) FUZZ_CHECK(a.MCode == b.MCode && a.Address == b.Address);
     }

@@ -82,7 +82,7 @@ void CheckLines(const TWorksheet& ws)
             FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
             const int n = MCodeByteCount(mcode);
             if (o != kOpCASE2) FUZZ_CHECK(n == 1 + OpcodeTable[o].OperandBytes);
-            FUZZ_CHECK(HasInvalidByte(mcode) == !line.Problem.empty() || line.Problem.rfind("label defined twice", 0) == 0);
+            FUZZ_CHECK(HasInvalidByte(mcode) == !line.Problem.empty() || line.Problem.starts_with("label defined twice"));
         }
         if (mcode.empty() || HasInvalidByte(mcode)) continue;
         FUZZ_CHECK(o >= 0 && o < kOpcodeCount);
@@ -131,7 +131,7 @@ void CheckOpenOfSave(const TWorksheet& ws)
     for (int i = 0; i < ws.LineCount(); ++i) {
         const TWorksheetLine& a = resolved.Lines[i];
         const TWorksheetLine& b = opened.Lines[i];
-        FUZZ_CHECK(a.Label == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
+        FUZZ_CHECK(FileLabel(a.Label) == b.Label && a.OpCode == b.OpCode && a.Operand == b.Operand && a.Description == b.Description);
         FUZZ_CHECK(a.LabelOperand == b.LabelOperand);
         if (a.LabelOperand) FUZZ_CHECK(a.MCode == b.MCode && a.Problem == b.Problem);
     }
