@@ -337,21 +337,26 @@ TSourceResult ParseSource(std::string_view text)
     return source;
 }
 
-std::string WriteSource(const TSourceText& text)
+std::optional<std::string> WriteSource(const TSourceText& text, const TProgress& progress)
 {
+    const std::size_t total = text.Lines.size();
     std::string out;
-    out.reserve(text.Lines.size() * 40 + 16);
+    out.reserve(total * 40 + 16);
     // The .ORG line goes below the header lines it was read after, and above every other line.
     std::size_t org = 0;
-    while (org < text.LinesBeforeOrg && org < text.Lines.size() && IsHeaderLine(text.Lines[org])) ++org;
-    for (std::size_t i = 0; i <= text.Lines.size(); ++i) {
+    while (org < text.LinesBeforeOrg && org < total && IsHeaderLine(text.Lines[org])) ++org;
+    for (std::size_t i = 0; i <= total; ++i) {
         if (i == org && text.Org) out += std::string(kOrg) + ' ' + IntToHex(*text.Org, 4) + '\n';
-        if (i == text.Lines.size()) break;
+        if (i == total) break;
+        if (!ReportProgressEvery(progress, i, total)) return std::nullopt;
         WriteLine(out, text.Lines[i]);
         out += '\n';
     }
+    if (!ReportProgress(progress, total, total)) return std::nullopt;
     return out;
 }
+
+std::string WriteSource(const TSourceText& text) { return *WriteSource(text, {}); }
 
 std::string FormatSourceError(std::string_view file, const TSourceError& error)
 {

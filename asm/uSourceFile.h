@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "Progress.h"
+
 // What the user typed into one worksheet line.
 struct TSourceLine {
     TCellText Label, OpCode, Operand, Description;
@@ -63,6 +65,8 @@ std::string_view FileLabel(std::string_view label);
 // The source file of text: LF line ends, fields in fixed columns, plain wherever the text allows it.
 // ParseSource gives text back for every value.
 std::string WriteSource(const TSourceText& text);
+// The same, telling progress of the lines written; nothing when it asks to stop.
+std::optional<std::string> WriteSource(const TSourceText& text, const TProgress& progress);
 
 // "FILE:LINE: message", as compilers and assemblers write it.
 std::string FormatSourceError(std::string_view file, const TSourceError& error);

@@ -108,15 +108,17 @@ void RetypeKeptOperand(TWorksheet& sheet, int line, const TSourceLine& source)
 
 }  // namespace
 
-void LoadSource(TWorksheet& sheet, const TSourceText& source)
+bool LoadSource(TWorksheet& sheet, const TSourceText& source, const TProgress& progress)
 {
+    const std::size_t total = source.Lines.size();
     sheet.New();
     sheet.Commit.Reset();
     if (source.Org) sheet.LocateAddress = *source.Org;
     sheet.DeferLabels(true);
     // Room for every line at once: growing line by line would copy the lines again and again.
     sheet.Lines.reserve(source.Lines.size());
-    for (std::size_t i = 0; i < source.Lines.size(); ++i) {
+    for (std::size_t i = 0; i < total; ++i) {
+        if (!ReportProgressEvery(progress, i, total)) return false;
         const auto line = static_cast<int>(i);
         // The Down key adds each further line.
         if (line > 0) sheet.InsertLine(line);
@@ -136,6 +138,7 @@ void LoadSource(TWorksheet& sheet, const TSourceText& source)
     // Retyping may have moved addresses on the way; the lines as they stand decide them.
     if (retyped) sheet.AssignAddresses();
     sheet.DeferLabels(false);
+    return ReportProgress(progress, total, total);
 }
 
 TSourceText SaveSource(const TWorksheet& sheet)

@@ -1,6 +1,7 @@
 // Opening and saving the worksheet as a source file: the lines' four typed texts and the start location.
 #pragma once
 
+#include "Progress.h"
 #include "uSourceFile.h"
 #include "uWorksheet.h"
 
@@ -9,7 +10,9 @@
 // its editor closes. Lines whose stored operand typing in that order cannot give (operand bytes kept
 // beside an OP code that names no instruction; a CASE2 table left from an earlier CASE1 count) are
 // typed once more the way the user got them. A source without .ORG keeps the start location.
-void LoadSource(TWorksheet& sheet, const TSourceText& source);
+// progress hears the lines typed so far; when it asks to stop, LoadSource returns false at once and
+// leaves the worksheet part typed, so a load that may be stopped goes into a worksheet of its own.
+bool LoadSource(TWorksheet& sheet, const TSourceText& source, const TProgress& progress = {});
 
 // The typed texts of every line and the start location.
 TSourceText SaveSource(const TWorksheet& sheet);

@@ -353,25 +353,26 @@ std::string TTrainer::WorksheetName() const
     return FWorksheetFile ? Utf8Path(FWorksheetFile->filename()) : std::string(kUntitledName);
 }
 
-void TTrainer::LoadLines(const TSourceText& text)
+std::string TTrainer::Cancelled(const std::string& command, const std::string& outcome)
 {
-    LoadSource(Worksheet, text);
-    Worksheet.ShowPCMarker(FMachine.PC);
+    FStatusText = command + " cancelled: " + outcome;
+    return std::string(kCancelled);
 }
 
 std::optional<std::string> TTrainer::OpenSource(const fs::path& file) { return OpenSourceAs(file, TSourceSyntax::Kelvane); }
 
-std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceSyntax syntax, std::vector<std::string>* warnings)
+std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceSyntax syntax, std::vector<std::string>* warnings,
+                                                  const TProgress& progress)
 {
     std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
     if (const auto* error = std::get_if<std::string>(&read)) return *error;
     if (Running()) return "a run goes on";
     TReadSource& source = std::get<TReadSource>(read);
-    // Opened beside the worksheet, so that a refused file leaves it as it was.
+    // Opened beside the worksheet, so that a refused or stopped file leaves it as it was.
     TWorksheet opened;
     opened.LocateAddress = Worksheet.LocateAddress;
     opened.ExportRec = Worksheet.ExportRec;
-    LoadSource(opened, source.Text);
+    if (!LoadSource(opened, source.Text, progress)) return Cancelled("Open", "nothing changed");
     // Kelvane's own text lines are the worksheet's; a dialect reader numbers its own.
     if (syntax == TSourceSyntax::Kelvane) {
         const TOpenCheck check = CheckOpened(source.Text, opened);
@@ -386,23 +387,28 @@ std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceS
     FWorksheetSyntax = syntax;
     FFileImage = TypedImage(true);
     if (warnings) *warnings = std::move(source.Warnings);
+    FStatusText.clear();
     return std::nullopt;
 }
 
-std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file)
+std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file, const TProgress& progress)
 {
+    // The whole text is made before the file is touched, so a stop leaves the file as it was.
+    const std::optional<std::string> text = WriteSource(SaveSource(Worksheet), progress);
+    if (!text) return Cancelled("Save", "nothing written");
     try {
-        WriteFileWhole(file, WriteSource(SaveSource(Worksheet)), "cannot write source file");
+        WriteFileWhole(file, *text, "cannot write source file");
     } catch (const fs::filesystem_error& e) {
         return e.what();
     }
     FWorksheetFile = file;
     FWorksheetSyntax = TSourceSyntax::Kelvane;
     FFileImage = TypedImage(true);
+    FStatusText.clear();
     return std::nullopt;
 }
 
-std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint16_t address)
+std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint16_t address, const TProgress& progress)
 {
     std::string bytes;
     bool truncated = false;
@@ -413,16 +419,22 @@ std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint
     }
     if (truncated) return Utf8Path(file) + ": larger than the 64 KB address space";
     if (Running()) return "a run goes on";
-    FDebugger.SetAddressBreakpoints({});
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     TSourceText text;
     text.Org = address;
     text.Lines = DisassembleListing(std::span<const std::uint8_t>(data, bytes.size()), address);
-    LoadLines(text);
+    // Imported beside the worksheet, as Open does, so that a stopped import leaves it as it was.
+    TWorksheet imported;
+    imported.ExportRec = Worksheet.ExportRec;
+    if (!LoadSource(imported, text, progress)) return Cancelled("Import", "nothing changed");
+    FDebugger.SetAddressBreakpoints({});
+    Worksheet = std::move(imported);
+    Worksheet.ShowPCMarker(FMachine.PC);
     FWorksheetFile.reset();
     FWorksheetSyntax = TSourceSyntax::Kelvane;
     Worksheet.LocateAddress = address;
     FFileImage = {{TSourceLine{}}, std::nullopt};  // what New leaves
+    FStatusText.clear();
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DebugSession.h"
@@ -22,6 +23,7 @@
 #include "uCycles.h"
 #include "EditCommit.h"
 #include "HexText.h"
+#include "Progress.h"
 #include "uMemoryPage.h"
 #include "uRunControl.h"
 #include "uSC61860.h"
@@ -42,6 +44,8 @@ inline constexpr int kMemoryPageRows = 16, kMemoryPageRowBytes = 8;
 
 inline constexpr std::size_t kAddressSpaceSize = 0x10000;
 inline constexpr const char* kUntitledName = "Untitled";
+// What Open, Import and Save return when their progress hook stopped them; no error names a file so.
+inline constexpr std::string_view kCancelled = "cancelled";
 
 // What a program file holds, for the window and the command line alike: .bin and .img files (any
 // letter case) are memory images, every other file is a source.
@@ -145,17 +149,22 @@ public:
 
     // Each returns the message of what went wrong and then leaves the worksheet as it was, or nothing
     // when it worked. A source file's start location becomes the worksheet's; the others keep it.
+    // progress hears how many lines are done; when it asks to stop, the command returns kCancelled,
+    // changes nothing (worksheet, its file, breakpoints, machine; Save writes no byte) and the status
+    // text says so; one that worked leaves the status text empty.
     std::optional<std::string> OpenSource(const std::filesystem::path& file);
     // As OpenSource, with the file read in syntax; a pasm or YASM worksheet is never saved over its file.
     // warnings gets the reader's "FILE:LINE: warning: ..." texts.
     std::optional<std::string> OpenSourceAs(const std::filesystem::path& file, TSourceSyntax syntax,
-                                            std::vector<std::string>* warnings = nullptr);
+                                            std::vector<std::string>* warnings = nullptr,
+                                            const TProgress& progress = {});
     // The syntax of the worksheet's file; Kelvane's own for a new, imported or saved worksheet.
     TSourceSyntax WorksheetSyntax() const { return FWorksheetSyntax; }
-    std::optional<std::string> SaveSourceTo(const std::filesystem::path& file);
+    std::optional<std::string> SaveSourceTo(const std::filesystem::path& file, const TProgress& progress = {});
     // A memory image read from address on, one worksheet line per instruction, as a new worksheet
     // whose start location is address.
-    std::optional<std::string> ImportImage(const std::filesystem::path& file, std::uint16_t address);
+    std::optional<std::string> ImportImage(const std::filesystem::path& file, std::uint16_t address,
+                                           const TProgress& progress = {});
 
     // The recent files and the last folder, as Initialize read them.
     TFileHistory Files;
@@ -255,7 +264,8 @@ private:
         std::optional<std::uint16_t> Locate;  // none while the worksheet belongs to no file
     };
     TFileImage TypedImage(bool withLocate) const;
-    void LoadLines(const TSourceText& text);
+    // The status text says that command was stopped; returns kCancelled.
+    std::string Cancelled(const std::string& command, const std::string& outcome);
     // Loads the named image from 0000 into machine if a file of that name exists.
     void LoadRomImage(TSC61860& machine, const std::string& name);
     // The status text of a run that ended.

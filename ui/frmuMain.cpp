@@ -18,7 +18,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -1221,11 +1223,43 @@ void TfrmMain::ShowNewWorksheet()
     FocusWorksheetCell(colLabel, cbgAssembler->Data().FixedRows());
 }
 
+template <typename F>
+std::optional<std::string> TfrmMain::WithProgress(const QString& label, F&& command)
+{
+    // Steps of the bar: a line count may exceed what an int holds.
+    constexpr int kSteps = 1000;
+    QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kSteps, this);
+    dialog.setObjectName(QStringLiteral("fileProgress"));
+    dialog.setWindowTitle(FCaption);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(FProgressDelay);
+    const TProgress progress = [&dialog](std::size_t done, std::size_t total) {
+        dialog.setValue(total == 0 ? kSteps : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kSteps));
+        return !dialog.wasCanceled();
+    };
+    FLongCommand = true;
+    std::optional<std::string> error;
+    {
+        const auto ended = qScopeGuard([this] { FLongCommand = false; });
+        error = command(progress);
+    }
+    if (FFileChangedMeanwhile) {
+        FFileChangedMeanwhile = false;
+        QTimer::singleShot(0, this, [this] { WorksheetFileChanged(); });
+    }
+    ShowStatus();
+    return error;
+}
+
 bool TfrmMain::OpenFile(const std::filesystem::path& file, TSourceSyntax syntax)
 {
     std::vector<std::string> warnings;
-    if (const std::optional<std::string> error = Trainer.OpenSourceAs(file, SyntaxForOpening(file, syntax), &warnings)) {
-        ShowError(QString::fromStdString(*error));
+    const std::optional<std::string> error =
+        WithProgress(QStringLiteral("Opening %1\u2026").arg(FromPath(file.filename())), [&](const TProgress& progress) {
+            return Trainer.OpenSourceAs(file, SyntaxForOpening(file, syntax), &warnings, progress);
+        });
+    if (error) {
+        if (*error != kCancelled) ShowError(QString::fromStdString(*error));
         return false;
     }
     ShowNewWorksheet();
@@ -1262,6 +1296,11 @@ void TfrmMain::acReloadExecute()
 
 void TfrmMain::WorksheetFileChanged()
 {
+    // The change is looked at once the command in progress has ended.
+    if (FLongCommand) {
+        FFileChangedMeanwhile = true;
+        return;
+    }
     const std::optional<std::filesystem::path> file = Trainer.WorksheetFile();
     // Unsaved edits are never thrown away behind the user's back.
     if (!file || Running() || Trainer.WorksheetChanged() || !std::filesystem::exists(*file)) return;
@@ -1303,10 +1342,12 @@ bool TfrmMain::SaveWorksheet(bool askName)
                       .arg(FromPath(file->filename())));
         return false;
     }
-    const std::optional<std::string> error = Trainer.SaveSourceTo(*file);
+    const std::optional<std::string> error =
+        WithProgress(QStringLiteral("Saving %1\u2026").arg(FromPath(file->filename())),
+                     [&](const TProgress& progress) { return Trainer.SaveSourceTo(*file, progress); });
     UpdateTitle();
     if (error) {
-        ShowError(QString::fromStdString(*error));
+        if (*error != kCancelled) ShowError(QString::fromStdString(*error));
         return false;
     }
     RememberFile(*file);
@@ -1331,8 +1372,12 @@ void TfrmMain::ImportImage(const QString& proposedFile)
     dialog.odMemory->setDirectory(StartFolder());
     if (dialog.exec() != QDialog::Accepted) return;
     const std::filesystem::path file = ToPath(dialog.FileName());
-    if (const std::optional<std::string> error = Trainer.ImportImage(file, dialog.LoadAddress())) {
-        ShowError(QString::fromStdString(*error));
+    const std::uint16_t address = dialog.LoadAddress();
+    const std::optional<std::string> error =
+        WithProgress(QStringLiteral("Importing %1\u2026").arg(FromPath(file.filename())),
+                     [&](const TProgress& progress) { return Trainer.ImportImage(file, address, progress); });
+    if (error) {
+        if (*error != kCancelled) ShowError(QString::fromStdString(*error));
         return;
     }
     ShowNewWorksheet();

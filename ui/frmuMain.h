@@ -128,6 +128,9 @@ public:
     // Opens file without asking, as the command line does; false after a message about it. A file
     // that starts with LittleC's "; pasm file" line is read as pasm when syntax is Kelvane's.
     bool OpenFile(const std::filesystem::path& file, TSourceSyntax syntax = TSourceSyntax::Kelvane);
+    // Open, Import and Save that take longer than this many milliseconds show their progress with a
+    // Cancel button; tests set 0 to have the dialog at once.
+    void SetProgressDelay(int milliseconds) { FProgressDelay = milliseconds; }
     // File › Reload, and a change on disk while the worksheet has no unsaved edits.
     void acReloadExecute();
     void WorksheetFileChanged();
@@ -213,6 +216,10 @@ private:
     void ImportImage(const QString& proposedFile);
     // The worksheet, the location box and the title after a command replaced the worksheet.
     void ShowNewWorksheet();
+    // Runs command(progress) under a window-modal progress dialog labelled label, shown once the
+    // command has taken FProgressDelay ms; the status bar shows the trainer's word on it.
+    template <typename F>
+    std::optional<std::string> WithProgress(const QString& label, F&& command);
     // Keeps file's folder and, asRecent, the file in the recent files; a settings file that cannot
     // be written gives a message.
     void RememberFile(const std::filesystem::path& file, bool asRecent = true);
@@ -243,4 +250,7 @@ private:
     bool FShown = false;
     bool FShowingLines = false;  // the grid's own row reports are the worksheet's changes shown
     std::vector<QLineEdit*> FHexBoxes;
+    int FProgressDelay = 500;
+    bool FLongCommand = false;       // a file command with a progress dialog goes on
+    bool FFileChangedMeanwhile = false;  // the worksheet's file changed on disk during it
 };

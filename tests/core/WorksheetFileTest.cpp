@@ -1,6 +1,7 @@
 // The worksheet and its file: open, save, import of a memory image, whether the worksheet differs
 // from its file, and the recent files kept in the settings file.
 #include "TrainerFixture.h"
+#include "uRegisters.h"
 
 #include <unistd.h>
 
@@ -190,6 +191,124 @@ TEST_F(WorksheetFileTest, ExportedImageImportsAsTheSameLines)
     EXPECT_EQ(Sheet.Lines, imported);
     EXPECT_TRUE(Trainer.ImportImage(Folder / "missing.bin", 0).has_value());
     EXPECT_EQ(Sheet.Lines, imported);
+}
+
+// Open, Import and Save of many lines report their progress and stop, changing nothing, when the
+// hook says so part way.
+class FileProgressTest : public WorksheetFileTest {
+protected:
+    static constexpr int kLines = 3 * static_cast<int>(kProgressLines) + 100;
+    fs::path Big, Image, Saved;
+
+    // A worksheet of kLines lines opened from its file, one line changed since, a breakpoint on a
+    // line and one by address.
+    FileProgressTest()
+    {
+        Big = Folder / "big.asm";
+        std::string text = ".ORG C000\n";
+        for (int i = 0; i < kLines; ++i) text += "\tLIA\t5A\n";
+        WriteAll(Big, text);
+        Image = Folder / "big.bin";
+        WriteAll(Image, std::string(kLines, '\x42'));  // INCA again and again
+        Saved = Folder / "saved.asm";
+        WriteAll(Saved, "\tRTN\n");
+        EXPECT_EQ(Trainer.OpenSource(Big), std::nullopt);
+        Line(5, "INCA");
+        Trainer.ToggleBreakpoint(7);
+        Trainer.SetAddressBreakpoints({{0xC200, true}});
+    }
+
+    // Everything a stopped command must leave as it was.
+    struct TState {
+        std::vector<TWorksheetLine> Lines;
+        std::uint16_t Locate;
+        std::optional<fs::path> File;
+        bool Changed;
+        std::vector<TBreakpointEntry> Breakpoints;
+        std::vector<std::uint8_t> Memory;
+        std::vector<std::uint32_t> Registers;
+        std::uint64_t History;
+        std::string SavedBytes;
+    };
+    TState State() const
+    {
+        TState state{Sheet.Lines, Sheet.LocateAddress, Trainer.WorksheetFile(), Trainer.WorksheetChanged(),
+                     Trainer.Breakpoints(), {Machine->Mem.begin(), Machine->Mem.end()}, {}, Trainer.HistoryDepth(),
+                     ReadAll(Saved)};
+        for (const TRegisterField& field : RegisterFields) state.Registers.push_back(field.Read(*Machine));
+        return state;
+    }
+
+    struct TCommand {
+        const char* name;
+        std::function<std::optional<std::string>(const TProgress&)> run;
+        std::string status;  // after a stop
+    };
+    std::vector<TCommand> Commands()
+    {
+        return {
+            {"open", [&](const TProgress& p) { return Trainer.OpenSourceAs(Big, TSourceSyntax::Kelvane, nullptr, p); },
+             "Open cancelled: nothing changed"},
+            {"import", [&](const TProgress& p) { return Trainer.ImportImage(Image, 0xC000, p); },
+             "Import cancelled: nothing changed"},
+            {"save", [&](const TProgress& p) { return Trainer.SaveSourceTo(Saved, p); }, "Save cancelled: nothing written"},
+        };
+    }
+};
+
+TEST_F(FileProgressTest, AStopPartWayChangesNothing)
+{
+    ASSERT_EQ(Sheet.LineCount(), kLines);
+    ASSERT_TRUE(Trainer.WorksheetChanged());
+    ASSERT_EQ(Trainer.Breakpoints().size(), 2u);
+    for (const TCommand& command : Commands()) {
+        SCOPED_TRACE(command.name);
+        const TState before = State();
+        int calls = 0;
+        const std::optional<std::string> result = command.run([&](std::size_t done, std::size_t total) {
+            ++calls;
+            return !(done > 0 && done < total);  // the second report, part way
+        });
+        EXPECT_EQ(result, std::string(kCancelled));
+        EXPECT_EQ(calls, 2);
+        const TState after = State();
+        EXPECT_EQ(after.Lines, before.Lines);
+        EXPECT_EQ(after.Locate, before.Locate);
+        EXPECT_EQ(after.File, Big);
+        EXPECT_EQ(after.Changed, before.Changed);
+        EXPECT_EQ(after.Breakpoints, before.Breakpoints);
+        EXPECT_TRUE(after.Memory == before.Memory);
+        EXPECT_EQ(after.Registers, before.Registers);
+        EXPECT_EQ(after.History, before.History);
+        EXPECT_EQ(after.SavedBytes, "\tRTN\n");
+        EXPECT_EQ(Trainer.StatusText(), command.status);
+    }
+}
+
+TEST_F(FileProgressTest, ReportsGrowUpToTheTotalWhenLetRun)
+{
+    for (const TCommand& command : Commands()) {
+        SCOPED_TRACE(command.name);
+        std::vector<std::pair<std::size_t, std::size_t>> calls;
+        const std::optional<std::string> result = command.run([&](std::size_t done, std::size_t total) {
+            calls.emplace_back(done, total);
+            return true;
+        });
+        EXPECT_EQ(result, std::nullopt);
+        ASSERT_GE(calls.size(), 4u);  // one every few thousand lines and the last
+        const std::size_t total = calls.front().second;
+        EXPECT_GE(total, static_cast<std::size_t>(kLines));
+        EXPECT_EQ(calls.front().first, 0u);
+        EXPECT_EQ(calls.back().first, total);
+        for (std::size_t i = 1; i < calls.size(); ++i) {
+            EXPECT_GT(calls[i].first, calls[i - 1].first);
+            EXPECT_EQ(calls[i].second, total);
+        }
+    }
+    // The last command, Save, wrote the worksheet the import made.
+    EXPECT_EQ(Trainer.WorksheetFile(), Saved);
+    EXPECT_EQ(ReadAll(Saved), WriteSource(SaveSource(Sheet)));
+    EXPECT_EQ(Sheet.Lines.front().OpCode, "INCA");
 }
 
 TEST(FileHistory, RememberKeepsEightNewestFirstEachOnce)

@@ -34,6 +34,20 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Waits, events going on meanwhile, until cond holds; a wait that runs out fails the test. (Qt's
+// QTRY_ macros only return from the function when they run out, which GoogleTest counts as passed.)
+// Like ASSERT_TRUE it returns from the function, which must return void.
+inline constexpr int kWaitMilliseconds = 5000;
+#define ASSERT_EVENTUALLY(cond)                                                                       \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, kWaitMilliseconds))          \
+        << "still false after " << kWaitMilliseconds << " ms: " #cond
+// The same for actual == expected, with both values shown when the wait runs out.
+#define ASSERT_EVENTUALLY_EQ(actual, expected)                                                        \
+    do {                                                                                              \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, kWaitMilliseconds);             \
+        ASSERT_EQ(actual, expected) << "still different after " << kWaitMilliseconds << " ms";        \
+    } while (false)
+
 inline QWidget* Focused() { return QApplication::focusWidget(); }
 
 inline void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

@@ -66,7 +66,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::mouseClick(window->btnStore, Qt::LeftButton);
         window->cbgAssembler->setFocus();
-        QTRY_VERIFY(Focused() != nullptr);
+        ASSERT_EVENTUALLY(Focused() != nullptr);
     }
 
     std::uint16_t PC() const { return Machine->PC; }
@@ -128,7 +128,7 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     EXPECT_FALSE(window->cbgAssembler->RowHasDot(4 + 1));
 
     Press(Qt::Key_F5);
-    QTRY_VERIFY(!window->Running());
+    ASSERT_EVENTUALLY(!window->Running());
     EXPECT_EQ(PC(), 0xC109);
     EXPECT_TRUE(Status().startsWith("Breakpoint: 3 instructions")) << Status().toStdString();
     EXPECT_EQ(window->edPC->text(), "C109");
@@ -137,7 +137,7 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     // and PC at 0000, so that F5 again runs the program once more with the same result.
     const std::uint8_t r = Machine->R + 2;
     QTest::mouseClick(window->btnRun, Qt::LeftButton);
-    QTRY_VERIFY(!window->Running());
+    ASSERT_EVENTUALLY(!window->Running());
     EXPECT_EQ(A(), 7);
     EXPECT_EQ(PC(), 0x0000);
     EXPECT_EQ(Machine->R, r);
@@ -147,7 +147,7 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     Press(Qt::Key_F9);
     for (int run = 0; run < 3; ++run) {
         Press(Qt::Key_F5);
-        QTRY_VERIFY(!window->Running());
+        ASSERT_EVENTUALLY(!window->Running());
         EXPECT_EQ(Machine->R, r);
         EXPECT_EQ(Machine->IRAM[IramCell::B], 7);
     }
@@ -158,7 +158,7 @@ TEST_F(DebuggerWindow, RunStopsAtABreakpointThenAtTheTopLevelReturn)
     EXPECT_FALSE(window->cbgAssembler->RowHasDot(5 + 1));
     window->cbgAssembler->Data().SetCurrent(colOpCode, 3);
     Press(Qt::Key_F10, Qt::ControlModifier);
-    QTRY_VERIFY(!window->Running());
+    ASSERT_EVENTUALLY(!window->Running());
     EXPECT_EQ(PC(), 0xC105);
     EXPECT_TRUE(Status().startsWith("Reached the cursor: 5 instructions in ")) << Status().toStdString();
 }
@@ -170,7 +170,7 @@ TEST_F(DebuggerWindow, BudgetStopsARunawayLoopWithAMessage)
     Line(1, "JP", "C1 00");
     ASSERT_NO_FATAL_FAILURE(Start());
     Press(Qt::Key_F5);
-    QTRY_VERIFY(!window->Running());
+    ASSERT_EVENTUALLY(!window->Running());
     EXPECT_TRUE(Status().startsWith("Instruction budget used up: 5000 instructions")) << Status().toStdString();
     EXPECT_EQ(A(), 2500 % 256);
 }
@@ -225,7 +225,7 @@ TEST_F(DebuggerWindow, ALongRunStaysStoppableAndReadOnly)
     EXPECT_EQ(window->btnRun->text(), "Stop");
     EXPECT_TRUE(window->edA->isReadOnly());
     EXPECT_FALSE(window->btnExecute->isEnabled());
-    QTRY_VERIFY(Status().startsWith("Running: "));
+    ASSERT_EVENTUALLY(Status().startsWith("Running: "));
     // Typing into a box or pressing Execute's key changes nothing while it runs.
     window->edB->setFocus();
     QTest::keyClicks(window->edB, "77");
@@ -319,7 +319,7 @@ TEST_F(DebuggerWindow, BreakpointsByAddressAndTheRealChipItem)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->cbgAssembler->setFocus();
     Press(Qt::Key_F5);
-    QTRY_VERIFY(!window->Running());
+    ASSERT_EVENTUALLY(!window->Running());
     EXPECT_EQ(PC(), 0xC10A);
 
     EXPECT_TRUE(window->mnDebug->actions().contains(window->acRealChip));

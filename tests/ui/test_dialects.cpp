@@ -77,7 +77,7 @@ protected:
         QTest::mouseClick(window->btnStore, Qt::LeftButton);
         Activate();
         Press(Qt::Key_F5);
-        QTRY_VERIFY(!window->Running());
+        ASSERT_EVENTUALLY(!window->Running());
     }
     std::uint8_t A() const { return Machine->IRAM[IramCell::A]; }
 };
@@ -96,7 +96,7 @@ TEST_F(DialectWindow, PasmAndYasmSourcesOpenAndRunUnderF5)
     QString offered;
     OpenWithType(dir / "main.asm", 1, &offered);
     Press(Qt::Key_O, Qt::ControlModifier);
-    QTRY_VERIFY(window->windowTitle().startsWith(QStringLiteral("main.asm - ")));
+    ASSERT_EVENTUALLY(window->windowTitle().startsWith(QStringLiteral("main.asm - ")));
     EXPECT_EQ(offered, QStringLiteral("Kelvane worksheet (*.asm)"));
     EXPECT_EQ(trainer->WorksheetSyntax(), TSourceSyntax::Pasm);
     StoreAndRun();
@@ -107,7 +107,7 @@ TEST_F(DialectWindow, PasmAndYasmSourcesOpenAndRunUnderF5)
     Activate();
     OpenWithType(dir / "tools.asm", 1, &offered);
     Press(Qt::Key_O, Qt::ControlModifier);
-    QTRY_VERIFY(window->windowTitle().startsWith(QStringLiteral("tools.asm - ")));
+    ASSERT_EVENTUALLY(window->windowTitle().startsWith(QStringLiteral("tools.asm - ")));
     EXPECT_TRUE(offered.startsWith(QStringLiteral("pasm source")));
     EXPECT_EQ(trainer->WorksheetSyntax(), TSourceSyntax::Yasm);
     StoreAndRun();
@@ -132,7 +132,7 @@ TEST_F(DialectWindow, SaveAsksForANewNameAndTheWatcherReloads)
     });
     Activate();
     Press(Qt::Key_S, Qt::ControlModifier);
-    QTRY_VERIFY(fs::exists(dir / "tools-kelvane.asm"));
+    ASSERT_EVENTUALLY(fs::exists(dir / "tools-kelvane.asm"));
     EXPECT_EQ(proposed, QStringLiteral("tools-kelvane.asm"));
     EXPECT_EQ(ReadFileBounded(dir / "tools.asm", 1000), yasm);
     EXPECT_EQ(trainer->WorksheetSyntax(), TSourceSyntax::Kelvane);
@@ -140,7 +140,7 @@ TEST_F(DialectWindow, SaveAsksForANewNameAndTheWatcherReloads)
     // Opened again as YASM, without edits: a change on disk is read by itself.
     ASSERT_TRUE(window->OpenFile(dir / "tools.asm", TSourceSyntax::Yasm));
     WriteFileWhole(dir / "tools.asm", "        ORG  $C100\n        LIA  $0B\n        RTN\n");
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(trainer->Worksheet.Lines[1].Operand), QStringLiteral("0B"), 5000);
+    ASSERT_EVENTUALLY_EQ(QString::fromStdString(trainer->Worksheet.Lines[1].Operand), QStringLiteral("0B"));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -124,7 +126,7 @@ protected:
     {
         Activate();
         Worksheet().setFocus();
-        QTRY_VERIFY(Worksheet().hasFocus() || Worksheet().isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(Worksheet().hasFocus() || Worksheet().isAncestorOf(Focused()));
         keys();
     }
 
@@ -159,7 +161,7 @@ protected:
     {
         Activate();
         window->edAddress->setFocus();
-        QTRY_VERIFY(window->edAddress->hasFocus());
+        ASSERT_EVENTUALLY(window->edAddress->hasFocus());
         window->edAddress->selectAll();
         Type(text);
         Press(Qt::Key_Return);
@@ -183,10 +185,17 @@ protected:
         return bytes;
     }
 
+    QStringList RecentFiles() const
+    {
+        QStringList texts;
+        for (const QAction* action : window->mnRecent->actions()) texts << action->text();
+        return texts;
+    }
+
     void ClickMenu(QMenu* menu, QAction* action)
     {
         QTest::mouseClick(window->mbMain, Qt::LeftButton, {}, window->mbMain->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
+        ASSERT_EVENTUALLY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
 };
@@ -409,6 +418,109 @@ TEST_F(FileMenu, RecentFilesAndTheLastFolderOutliveTheWindow)
     EXPECT_EQ(window->windowTitle(), "one.asm - " + kCaption);
 }
 
+// Presses Cancel in each progress dialog, while Cancel is set, at the first events after it shows;
+// Labels gets the text of every progress dialog shown.
+class TProgressCanceller : public QObject {
+public:
+    bool Cancel = true;
+    QStringList Labels;
+
+    TProgressCanceller() { QApplication::instance()->installEventFilter(this); }
+    ~TProgressCanceller() override { QApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show) return false;
+        Labels << dialog->labelText();
+        if (Cancel)
+            QTimer::singleShot(0, dialog, [dialog] {
+                auto* button = dialog->findChild<QPushButton*>();
+                if (!button) ADD_FAILURE() << "the progress dialog has no Cancel button";
+                else QTest::mouseClick(button, Qt::LeftButton);
+            });
+        return false;
+    }
+};
+
+// Long Open, Import and Save show their progress; Cancel there leaves the worksheet, the title and
+// the files as they were, with a word in the status bar and no message box.
+TEST_F(FileMenu, CancelInTheProgressOfALongCommandChangesNothing)
+{
+    std::string text = ".ORG C000\n";
+    for (int i = 0; i < 50000; ++i) text += "\tINCA\n\n";  // 100,000 lines, 50,000 bytes
+    WriteFile(dir / "big.asm", text);
+    WriteFile(dir / "big.bin", std::string(0x8000, '\x42'));  // 32,768 INCA lines
+    Start();
+    window->SetProgressDelay(0);
+    TypeProgram();
+    TQuestions questions;
+    questions.Answer = QMessageBox::Discard;
+    TProgressCanceller progress;
+    // Any message box but the question would be a failure; it is closed so that the test goes on.
+    QStringList errors;
+    QTimer errorBoxes;
+    errorBoxes.setInterval(10);
+    QObject::connect(&errorBoxes, &QTimer::timeout, [&errors] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->button(QMessageBox::Discard) || !box->isVisible()) return;
+        errors << box->text();
+        box->accept();
+    });
+    errorBoxes.start();
+
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString label, status;
+    } cancelled[] = {
+        {"Open", [&] {
+             ChooseFile(dir / "big.asm");
+             InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
+         }, QStringLiteral("Opening big.asm\u2026"), "Open cancelled: nothing changed"},
+        {"Import", [&] {
+             WhenModal<TfrmLoad>([this](TfrmLoad* dialog) {
+                 QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
+                 QTest::keyClicks(dialog->edFilename, Q(dir / "big.bin"));
+                 ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
+                 QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+             });
+             ClickMenu(window->mnFile, window->acImport);
+         }, QStringLiteral("Importing big.bin\u2026"), "Import cancelled: nothing changed"},
+        {"Save As", [&] {
+             ChooseFile(dir / "copy.asm");
+             InWorksheet([] { Press(Qt::Key_S, Qt::ShiftModifier | Qt::ControlModifier); });
+         }, QStringLiteral("Saving copy.asm\u2026"), "Save cancelled: nothing written"},
+    };
+    for (const auto& c : cancelled) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string("Save As")) {
+            // A worksheet long enough to show the progress of its save: big.asm, opened to the end.
+            progress.Cancel = false;
+            ChooseFile(dir / "big.asm");
+            InWorksheet([] { Press(Qt::Key_O, Qt::ControlModifier); });
+            ASSERT_EQ(window->windowTitle(), "big.asm - " + kCaption);
+            ASSERT_EQ(Worksheet().Data().RowCount(), 100001);
+            EXPECT_EQ(window->lblRunStatus->text(), "");  // the note of the import cancelled before is gone
+            progress.Cancel = true;
+        }
+        const std::vector<std::string> cells = Cells();
+        const QString title = window->windowTitle();
+        const QStringList recent = RecentFiles();
+        progress.Labels.clear();
+        c.command();
+        EXPECT_EQ(progress.Labels, QStringList{c.label});
+        EXPECT_EQ(Cells(), cells);
+        EXPECT_EQ(window->windowTitle(), title);
+        EXPECT_EQ(window->lblRunStatus->text(), c.status);
+        EXPECT_EQ(RecentFiles(), recent);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        errors.clear();
+    }
+    EXPECT_FALSE(fs::exists(dir / "copy.asm"));
+    EXPECT_EQ(questions.Asked, 3);  // before each command that replaces the typed worksheet
+}
+
 // The import dialog through the File menu: bytes and a load address become worksheet lines.
 TEST_F(FileMenu, ImportThroughTheMenuAndItsDialog)
 {
@@ -422,7 +534,7 @@ TEST_F(FileMenu, ImportThroughTheMenuAndItsDialog)
         QTest::keyClicks(dialog->edAddress, "C300");
         QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
         QTest::keyClicks(dialog->edFilename, Q(dir / "prog.bin"));
-        QTRY_VERIFY(dialog->btnOK->isEnabled());
+        ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     ClickMenu(window->mnFile, window->acImport);
@@ -470,7 +582,7 @@ TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
              WhenModal<TfrmLoad>([this](TfrmLoad* dialog) {
                  QTest::keyClick(dialog->edAddress, Qt::Key_Tab);
                  QTest::keyClicks(dialog->edFilename, Q(dir / "prog.bin"));
-                 QTRY_VERIFY(dialog->btnOK->isEnabled());
+                 ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
                  QTest::keyClick(dialog->edFilename, Qt::Key_Return);
              });
              ClickMenu(window->mnFile, window->acImport);
@@ -481,7 +593,7 @@ TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
         Activate();
         window->pcMemory->setCurrentIndex(1);
         window->cbgMemory->setFocus();
-        QTRY_VERIFY(window->cbgMemory->isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(window->cbgMemory->isAncestorOf(Focused()));
         window->cbgMemory->Data().SetCurrent(3, 5);
         Worksheet().Data().SetCurrent(colOperand, Worksheet().Data().RowCount() - 1);
         c.command();
@@ -515,7 +627,7 @@ TEST_F(FileMenu, DroppedFilesOpenOrImport)
         QApplication::sendEvent(window.get(), &dropped);
     };
     drop(dir / "prog.asm");
-    QTRY_COMPARE(window->windowTitle(), "prog.asm - " + kCaption);
+    ASSERT_EVENTUALLY_EQ(window->windowTitle(), "prog.asm - " + kCaption);
     EXPECT_EQ(Worksheet().Data().Cell(colMCode, 1), "02 5A");
     EXPECT_EQ(window->edAddress->text(), "C040");
 
@@ -529,7 +641,7 @@ TEST_F(FileMenu, DroppedFilesOpenOrImport)
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     drop(dir / "prog.img");
-    QTRY_VERIFY(imported);
+    ASSERT_EVENTUALLY(imported);
     EXPECT_EQ(questions.Asked, 1);
     EXPECT_EQ(Worksheet().Data().Cell(colOpCode, 1), "RTN");
     EXPECT_EQ(Worksheet().Data().Cell(colAddress, 1), "C040");

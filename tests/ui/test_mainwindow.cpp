@@ -102,7 +102,7 @@ protected:
     void EnterBox(QLineEdit* box, const QString& text)
     {
         box->setFocus();
-        QTRY_VERIFY(box->hasFocus());
+        ASSERT_EVENTUALLY(box->hasFocus());
         box->selectAll();
         Type(text);
         Press(Qt::Key_Return);
@@ -111,7 +111,7 @@ protected:
     // Picks a cell of a grid that has the focus, types into it and commits it with Enter.
     void EnterCell(TAltComboGrid& grid, int col, int row, const QString& text)
     {
-        QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(grid.hasFocus() || grid.isAncestorOf(Focused()));
         grid.Data().SetCurrent(col, row);
         Type(text);
         Press(Qt::Key_Return);
@@ -130,7 +130,7 @@ protected:
     void ClickMenu(QMenu* menu, QAction* action)
     {
         QTest::mouseClick(window->mbMain, Qt::LeftButton, {}, window->mbMain->actionGeometry(menu->menuAction()).center());
-        QTRY_VERIFY(menu->isVisible());
+        ASSERT_EVENTUALLY(menu->isVisible());
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
 
@@ -414,7 +414,7 @@ TEST_F(MainWindow, TabLeavesAMachineViewCellBeingEdited)
         window->pcMemory->setCurrentIndex(c.tab);
         if (c.tab == 1) EnterBox(window->edAddress2, "C000");
         c.grid->setFocus();
-        QTRY_VERIFY(c.grid->isAncestorOf(Focused()));
+        ASSERT_EVENTUALLY(c.grid->isAncestorOf(Focused()));
         c.grid->Data().SetCurrent(c.col, c.row);
         Type("4");
         Type("2");
@@ -443,10 +443,10 @@ TEST_F(MainWindow, MCodeToolTipGivesTheReasonALineDoesNotAssemble)
         QApplication::sendEvent(Worksheet().viewport(), &e);
     };
     hover(2);
-    QTRY_VERIFY(QToolTip::isVisible());
+    ASSERT_EVENTUALLY(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "unknown label: nowhere");
     hover(4);  // the OP code cell has no tooltip
-    QTRY_VERIFY(!QToolTip::isVisible());
+    ASSERT_EVENTUALLY(!QToolTip::isVisible());
 }
 
 TEST_F(MainWindow, WritesAFreshSettingsFileByteForByte)
@@ -690,7 +690,7 @@ TEST_F(MainWindow, UpAndShiftTabInBoxesMoveFocus)
 {
     Start();
     window->edDP->setFocus();
-    QTRY_VERIFY(window->edDP->hasFocus());
+    ASSERT_EVENTUALLY(window->edDP->hasFocus());
     Press(Qt::Key_Up);
     EXPECT_TRUE(window->edPC->hasFocus());
     Press(Qt::Key_Backtab, Qt::ShiftModifier);  // Shift is not looked at
@@ -738,7 +738,7 @@ TEST_F(MainWindow, FocusCyclesThroughEveryControlInBothDirections)
         for (bool forward : {true, false}) {
             SCOPED_TRACE(testing::Message() << "tab " << c.tab << (forward ? " forward" : " backward"));
             w.edAddress->setFocus();
-            QTRY_VERIFY(w.edAddress->hasFocus());
+            ASSERT_EVENTUALLY(w.edAddress->hasFocus());
             std::size_t at = 0;
             for (std::size_t step = 0; step < n; ++step) {
                 const bool box = qobject_cast<QLineEdit*>(c.order[at]) != nullptr;
@@ -772,7 +772,7 @@ TEST_F(MainWindow, LocationBoxHandsTheFocusOnInTabOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window->edAddress->setFocus();
-        QTRY_VERIFY(window->edAddress->hasFocus());
+        ASSERT_EVENTUALLY(window->edAddress->hasFocus());
         Press(c.key);
         EXPECT_EQ(Focused(), c.next) << NameOf(Focused()).toStdString();
     }
@@ -856,7 +856,7 @@ TEST_F(MainWindow, PasteIntoAMemoryCellEditsItWithoutCommitting)
     window->pcMemory->setCurrentIndex(1);
     EnterBox(window->edAddress2, "C000");
     TAltComboGrid& grid = *window->cbgMemory;
-    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    ASSERT_EVENTUALLY(grid.hasFocus() || grid.isAncestorOf(Focused()));
     grid.Data().SetCurrent(1, 1);
     QGuiApplication::clipboard()->setText(QStringLiteral("A"));
     Type("5");
@@ -895,7 +895,7 @@ TEST_F(MainWindow, PageButtonClickCommitsWhatWasTyped)
     window->pcMemory->setCurrentIndex(1);
     EnterBox(window->edAddress2, "C000");
     TAltComboGrid& grid = *window->cbgMemory;
-    QTRY_VERIFY(grid.hasFocus() || grid.isAncestorOf(Focused()));
+    ASSERT_EVENTUALLY(grid.hasFocus() || grid.isAncestorOf(Focused()));
     grid.Data().SetCurrent(2, 1);
     Type("5A");
     QTest::mouseClick(window->btnP128, Qt::LeftButton);
@@ -903,7 +903,7 @@ TEST_F(MainWindow, PageButtonClickCommitsWhatWasTyped)
     EXPECT_EQ(window->MemoryAddress(), 0xC080);
 
     window->edAddress2->setFocus();
-    QTRY_VERIFY(window->edAddress2->hasFocus());
+    ASSERT_EVENTUALLY(window->edAddress2->hasFocus());
     window->edAddress2->selectAll();
     Type("D000");
     QTest::mouseClick(window->btnM1k, Qt::LeftButton);
@@ -939,7 +939,7 @@ TEST_F(MainWindow, SaveAndLoadThroughTheDialogs)
         QTest::keyClicks(address, "0000");
         QTest::keyClick(address, Qt::Key_Tab);
         QTest::keyClicks(name, QString::fromStdString((dir / "four.bin").string()));
-        QTRY_VERIFY(dialog->btnOK->isEnabled());
+        ASSERT_EVENTUALLY(dialog->btnOK->isEnabled());
         QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     });
     window->acLoadMemory->trigger();

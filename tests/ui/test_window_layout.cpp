@@ -100,7 +100,7 @@ TEST_F(WindowLayout, AStatusTooLongToFitEndsShortWithTheWholeTextAsTooltip)
     const QPoint at = label->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QApplication::sendEvent(label, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
+    ASSERT_EVENTUALLY(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), label->text());
 }
 
@@ -120,7 +120,7 @@ TEST_F(WindowLayout, ALargerWindowWidensTheWorksheetColumnsAndTheMachineViews)
     const int ramGrid = w.cbgInternalRAM->width();
 
     w.resize(1400, 900);
-    QTRY_COMPARE(w.width(), 1400);
+    ASSERT_EVENTUALLY_EQ(w.width(), 1400);
     showTab(1);
     const std::vector<int> wideSheet = Widths(*w.cbgAssembler);
     EXPECT_EQ(wideSheet[colMarker], sheet[colMarker]);
@@ -141,7 +141,7 @@ TEST_F(WindowLayout, ALargerWindowWidensTheWorksheetColumnsAndTheMachineViews)
 
     // The smallest window keeps the Parts' widths as the least.
     w.resize(w.minimumSize());
-    QTRY_COMPARE(w.size(), w.minimumSize());
+    ASSERT_EVENTUALLY_EQ(w.size(), w.minimumSize());
     QApplication::processEvents();
     EXPECT_EQ(w.pcMemory->width(), 289);
     const int minimum[] = {14, 64, 64, 64, 140, 64, 190};
@@ -180,7 +180,7 @@ TEST_F(WindowLayout, TheSelectedCellShowsItsChangedColour)
     EXPECT_EQ(editorColour(), ChangedCellColor());
     // With the focus in the grid the editor keeps the colour.
     ram.setFocus();
-    QTRY_VERIFY(ram.isAncestorOf(Focused()));
+    ASSERT_EVENTUALLY(ram.isAncestorOf(Focused()));
     EXPECT_EQ(editorColour(), ChangedCellColor());
 
     QTest::mouseClick(window->btnExecute, Qt::LeftButton);  // NOPW changes no internal RAM cell
