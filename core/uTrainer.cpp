@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <span>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,16 @@ std::string ShortName(const fs::path& path)
     std::string name = Utf8Path(path);
     if (name.size() > kMost) name = name.substr(0, kMost) + "...";
     return name;
+}
+
+// A named pipe's reader waits for a writer and then for its end of file, which may never come: the
+// session's file commands take files only. kelvane-cli reads pipes, where waiting is what a pipe means.
+std::optional<std::string> RefusePipe(const fs::path& file)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error || !(fs::is_fifo(status) || fs::is_socket(status))) return std::nullopt;
+    return Utf8Path(file) + ": a pipe, not a file; Kelvane opens files (kelvane-cli reads pipes)";
 }
 }  // namespace
 
@@ -307,6 +318,8 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
 void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
 {
     // A read that fails half way may have changed memory already; the history starts over either way.
+    if (const std::optional<std::string> pipe = RefusePipe(file))
+        throw std::runtime_error(*pipe);
     FChanges = {};
     FDebugger.Replace([&](TSC61860& m) { ::LoadMemoryImage(m, file, start, 0xFFFF); }, TCycleCount::Keep);
 }
@@ -364,6 +377,7 @@ std::optional<std::string> TTrainer::OpenSource(const fs::path& file) { return O
 std::optional<std::string> TTrainer::OpenSourceAs(const fs::path& file, TSourceSyntax syntax, std::vector<std::string>* warnings,
                                                   const TProgress& progress)
 {
+    if (std::optional<std::string> pipe = RefusePipe(file)) return pipe;
     std::variant<TReadSource, std::string> read = ReadSourceIn(file, syntax);
     if (const auto* error = std::get_if<std::string>(&read)) return *error;
     if (Running()) return "a run goes on";
@@ -410,6 +424,7 @@ std::optional<std::string> TTrainer::SaveSourceTo(const fs::path& file, const TP
 
 std::optional<std::string> TTrainer::ImportImage(const fs::path& file, std::uint16_t address, const TProgress& progress)
 {
+    if (std::optional<std::string> pipe = RefusePipe(file)) return pipe;
     std::string bytes;
     bool truncated = false;
     try {

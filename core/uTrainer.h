@@ -133,7 +133,7 @@ public:
         return static_cast<std::uint16_t>(FMemoryAddress + kMemoryPageRowBytes * row);
     }
 
-    // Raw images; both throw std::filesystem::filesystem_error.
+    // Raw images; both throw std::filesystem::filesystem_error, and loading a pipe std::runtime_error.
     void LoadMemoryImage(const std::filesystem::path& file, std::uint16_t start);
     // An image already read (from a pipe, which gives its bytes once), up to FFFF from start.
     void LoadMemoryBytes(std::string_view bytes, std::uint16_t start);

@@ -3,6 +3,7 @@
 #include "TrainerFixture.h"
 #include "uRegisters.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -122,12 +123,16 @@ TEST_F(WorksheetFileTest, FilesThatCannotBeReadOrWrittenLeaveTheWorksheetAsItWas
     WriteAll(Folder / "bad.asm", ".ORG C000\n\tLIA\t5A\nlabel LIA\n");
     WriteAll(Folder / "mac.asm", "\tLIA\t5A\r\n\tRTN\r\tNOP\r");
     fs::create_directories(Folder / "folder.asm");
+    // A pipe with no writer would keep the window waiting.
+    const fs::path pipe = Folder / "pipe.asm";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case { const char* name; fs::path file; std::string message; };
     const Case cases[] = {
         {"a missing file", Folder / "missing.asm", "No such file or directory"},
         {"a folder", Folder / "folder.asm", "Is a directory"},
         {"a line that cannot be read", Folder / "bad.asm", (Folder / "bad.asm").string() + ":3: "},
         {"lines ended by CR alone", Folder / "mac.asm", (Folder / "mac.asm").string() + ":2: a line ends in CR alone"},
+        {"a named pipe", pipe, pipe.string() + ": a pipe, not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +144,11 @@ TEST_F(WorksheetFileTest, FilesThatCannotBeReadOrWrittenLeaveTheWorksheetAsItWas
         EXPECT_EQ(Trainer.WorksheetFile(), saved);
         EXPECT_TRUE(Trainer.WorksheetChanged());
     }
+    const std::optional<std::string> imported = Trainer.ImportImage(pipe, 0xC100);
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_NE(imported->find("a pipe, not a file"), std::string::npos) << *imported;
+    EXPECT_THROW(Trainer.LoadMemoryImage(pipe, 0xC100), std::runtime_error);
+    EXPECT_EQ(Sheet.Lines, before);
 
     const std::optional<std::string> error = Trainer.SaveSourceTo(Folder / "missing" / "prog.asm");
     ASSERT_TRUE(error.has_value());
