@@ -1231,6 +1231,8 @@ std::optional<std::string> TfrmMain::WithProgress(const QString& label, F&& comm
     QProgressDialog dialog(label, QStringLiteral("Cancel"), 0, kSteps, this);
     dialog.setObjectName(QStringLiteral("fileProgress"));
     dialog.setWindowTitle(FCaption);
+    // Wide enough for the caption in the title bar and a file name in the label.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(FCaption) * 2 + 120);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setMinimumDuration(FProgressDelay);
     const TProgress progress = [&dialog](std::size_t done, std::size_t total) {
