@@ -24,6 +24,9 @@
 
 namespace {
 
+// A cell's UTF-8 bytes as a QString, with no std::string made on the way (painting calls it per cell).
+QString CellQString(const TCellText& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 constexpr int kDefaultColWidth = 64;
 constexpr int kComboRows = 10;
 // The editors' limit where the column sets none.
@@ -465,7 +468,7 @@ void TAltComboGrid::DrawCell(QPainter& p, int col, int row, const QRect& rect, b
         p.drawEllipse(QRect(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d));
     }
     const TCellAlignments alignment = fixed ? kind.FixedAlignment : kind.CellAlignment;
-    const QString text = VisibleCellText(QString::fromStdString(FData.Cell(col, row)), rect.width(), alignment);
+    const QString text = VisibleCellText(CellQString(FData.Cell(col, row)), rect.width(), alignment);
     if (!text.isEmpty()) {
         const int flags = TextFlags(alignment);
         const QRect laid = p.fontMetrics().boundingRect(rect, flags, text);
@@ -512,7 +515,7 @@ void TAltComboGrid::CellsChanged(int col0, int row0, int col1, int row1)
     const QRect dirty = RangeRect(col0, row0, col1, row1);
     if (!dirty.isEmpty()) viewport()->update(dirty);
     if (FEditor && FEditCol >= col0 && FEditCol <= col1 && FEditRow >= row0 && FEditRow <= row1) {
-        const QString text = QString::fromStdString(FData.Cell(FEditCol, FEditRow));
+        const QString text = CellQString(FData.Cell(FEditCol, FEditRow));
         if (text != EditorText()) SetEditorText(text);
     }
 }
@@ -527,7 +530,7 @@ void TAltComboGrid::ShapeChanged()
         if (FEditCol >= FData.ColCount() || FEditRow >= FData.RowCount()) {
             DropEditor();
         } else {
-            const QString text = QString::fromStdString(FData.Cell(FEditCol, FEditRow));
+            const QString text = CellQString(FData.Cell(FEditCol, FEditRow));
             if (text != EditorText()) SetEditorText(text);
             PlaceEditor();
         }
@@ -879,7 +882,7 @@ bool TAltComboGrid::OpenEditor(TEditStart start, bool scroll)
     QWidget* editor = kind.CellKind == ikComboBox ? static_cast<QWidget*>(PrepareCombo(kind, col))
                                                   : static_cast<QWidget*>(PrepareLineEdit(kind));
     QLineEdit* line = editor == FCombo ? FCombo->lineEdit() : FLineEdit;
-    const QString text = QString::fromStdString(FData.Cell(col, row));
+    const QString text = CellQString(FData.Cell(col, row));
     {
         const QSignalBlocker blockEditor(editor);
         const QSignalBlocker blockLine(line);
