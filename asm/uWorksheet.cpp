@@ -139,6 +139,7 @@ void TWorksheet::InsertLine(int line)
 {
     line = std::clamp(line, 0, LineCount());
     Lines.insert(Lines.begin() + line, TWorksheetLine{});
+    if (static_cast<std::size_t>(line) < LinesBeforeOrg) ++LinesBeforeOrg;
     FPassValid = std::min(FPassValid, line);
     FCellsValid = std::min(FCellsValid, line);
     for (int& i : FChanges.Lines)
@@ -155,6 +156,7 @@ void TWorksheet::DeleteLine(int line)
         return;
     }
     Lines.erase(Lines.begin() + line);
+    if (static_cast<std::size_t>(line) < LinesBeforeOrg) --LinesBeforeOrg;
     FPassValid = std::min(FPassValid, line);
     FCellsValid = std::min(FCellsValid, line);
     std::erase(FChanges.Lines, line);
@@ -340,6 +342,7 @@ std::string TWorksheet::NormalizedOperand(int Opcode, int Count, int line) const
 void TWorksheet::New()
 {
     Lines.assign(1, TWorksheetLine{});
+    LinesBeforeOrg = 0;
     FPassValid = FCellsValid = 0;
     Lines[0].RowOpcode = kNoOpcode;
     FChanges = {};

@@ -63,6 +63,9 @@ public:
     // Never empty. A view that changes it directly calls MarkAllChanged.
     std::vector<TWorksheetLine> Lines;
     std::uint16_t LocateAddress = 0;
+    // The empty and comment lines that stood above the .ORG line of the file the worksheet was opened
+    // from: Save writes .ORG below them again. Row keys above them move the count with the lines.
+    std::size_t LinesBeforeOrg = 0;
     TExportRec ExportRec;
     TEditCommit Commit;  // the worksheet's LastEditValue
 

@@ -128,6 +128,7 @@ bool LoadSource(TWorksheet& sheet, const TSourceText& source, const TProgress& p
         if (!s.Operand.empty()) Type(sheet, colOperand, line, s.Operand);
         if (!s.Description.empty()) Type(sheet, colDescription, line, s.Description);
     }
+    sheet.LinesBeforeOrg = source.Org ? std::min(source.LinesBeforeOrg, total) : 0;
     bool retyped = false;
     for (std::size_t i = 0; i < source.Lines.size(); ++i) {
         const auto line = static_cast<int>(i);
@@ -143,7 +144,7 @@ bool LoadSource(TWorksheet& sheet, const TSourceText& source, const TProgress& p
 
 TSourceText SaveSource(const TWorksheet& sheet)
 {
-    TSourceText source{sheet.LocateAddress, {}};
+    TSourceText source{sheet.LocateAddress, {}, sheet.LinesBeforeOrg};
     source.Lines.reserve(sheet.Lines.size());
     for (const TWorksheetLine& l : sheet.Lines) source.Lines.push_back({l.Label, l.OpCode, l.Operand, l.Description});
     return source;

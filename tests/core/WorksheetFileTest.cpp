@@ -78,6 +78,31 @@ TEST_F(WorksheetFileTest, SavedWorksheetOpensAsTheSameLinesAndLocation)
     }
 }
 
+// A header of comments above .ORG stays there through Open and Save, and row keys move it with its lines.
+TEST_F(WorksheetFileTest, SaveKeepsTheHeaderAboveOrg)
+{
+    const std::string text = "; divide by two\n\n.ORG C100\n        RTN\n";
+    const fs::path file = Folder / "half.asm";
+    WriteAll(file, text);
+    ASSERT_EQ(Trainer.OpenSource(file), std::nullopt);
+    ASSERT_EQ(Trainer.SaveSourceTo(file), std::nullopt);
+    EXPECT_EQ(ReadAll(file), text);
+
+    Sheet.InsertLine(0);  // a line above the header belongs to it
+    Sheet.InsertLine(3);  // one just above RTN does not
+    ASSERT_EQ(Trainer.SaveSourceTo(file), std::nullopt);
+    EXPECT_EQ(ReadAll(file), "\n; divide by two\n\n.ORG C100\n\n        RTN\n");
+    Sheet.DeleteLine(0);
+    Sheet.DeleteLine(0);
+    ASSERT_EQ(Trainer.SaveSourceTo(file), std::nullopt);
+    EXPECT_EQ(ReadAll(file), "\n.ORG C100\n\n        RTN\n");
+
+    Trainer.New();
+    Line(0, "RTN");
+    ASSERT_EQ(Trainer.SaveSourceTo(file), std::nullopt);
+    EXPECT_EQ(ReadAll(file), ".ORG C100\n        RTN\n");
+}
+
 // Changed means: the typed texts or the start location differ from the file, so typing a text back
 // makes the worksheet unchanged again.
 TEST_F(WorksheetFileTest, ChangedFollowsTheDifferenceFromTheFile)
