@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CellText.h"
+#include "Progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "Progress.h"
 
 // What the user typed into one worksheet line.
 struct TSourceLine {

@@ -317,9 +317,8 @@ std::optional<std::string> TTrainer::SetMemoryText(int row, int byte, const std:
 
 void TTrainer::LoadMemoryImage(const fs::path& file, std::uint16_t start)
 {
+    if (const std::optional<std::string> pipe = RefusePipe(file)) throw std::runtime_error(*pipe);
     // A read that fails half way may have changed memory already; the history starts over either way.
-    if (const std::optional<std::string> pipe = RefusePipe(file))
-        throw std::runtime_error(*pipe);
     FChanges = {};
     FDebugger.Replace([&](TSC61860& m) { ::LoadMemoryImage(m, file, start, 0xFFFF); }, TCycleCount::Keep);
 }
