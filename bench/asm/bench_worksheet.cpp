@@ -35,7 +35,7 @@ struct TBenchSheet {
         const char* labelled[][2] = {{"LIDP", "C1 80"}, {"JRNZM", ""}, {"STD", ""}, {"CALL", ""},
                                      {"LIA", "5A"}, {"JRZP", ""}, {"DECA", ""}, {"RTN", ""}};
         for (int line = 0; line < lines; ++line) {
-            const auto& text = (labels ? labelled : program)[line % 8];
+            const char* const* text = labels ? labelled[line % 8] : program[line % 8];
             if (labels && line % 4 == 0) Commit(colLabel, line, NameOf(line));
             Commit(colOpCode, line, text[0]);
             std::string operand = text[1];
