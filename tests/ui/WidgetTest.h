@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -47,6 +49,24 @@ inline constexpr int kWaitMilliseconds = 5000;
         (void)QTest::qWaitFor([&] { return (actual) == (expected); }, kWaitMilliseconds);             \
         ASSERT_EQ(actual, expected) << "still different after " << kWaitMilliseconds << " ms";        \
     } while (false)
+
+// Answers every message box while it lives and keeps their texts. With leaveQuestions, a box that
+// offers Discard (the question about unsaved changes) is left for the test to answer.
+struct TMessageBoxes {
+    QStringList Texts;
+    QTimer Timer;
+    explicit TMessageBoxes(bool leaveQuestions = false)
+    {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this, leaveQuestions] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || (leaveQuestions && box->button(QMessageBox::Discard))) return;
+            Texts << box->text();
+            box->accept();
+        });
+        Timer.start();
+    }
+};
 
 inline QWidget* Focused() { return QApplication::focusWidget(); }
 

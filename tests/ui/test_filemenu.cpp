@@ -458,16 +458,8 @@ TEST_F(FileMenu, CancelInTheProgressOfALongCommandChangesNothing)
     questions.Answer = QMessageBox::Discard;
     TProgressCanceller progress;
     // Any message box but the question would be a failure; it is closed so that the test goes on.
-    QStringList errors;
-    QTimer errorBoxes;
-    errorBoxes.setInterval(10);
-    QObject::connect(&errorBoxes, &QTimer::timeout, [&errors] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->button(QMessageBox::Discard) || !box->isVisible()) return;
-        errors << box->text();
-        box->accept();
-    });
-    errorBoxes.start();
+    TMessageBoxes errorBoxes(true);
+    QStringList& errors = errorBoxes.Texts;
 
     const struct {
         const char* name;
@@ -558,16 +550,8 @@ TEST_F(FileMenu, NewOpenAndImportPutTheFocusInTheFirstCell)
     TQuestions questions;
     questions.Answer = QMessageBox::Discard;
     // Any other message is a failure; it is closed so that the test goes on.
-    QStringList errors;
-    QTimer errorBoxes;
-    errorBoxes.setInterval(10);
-    QObject::connect(&errorBoxes, &QTimer::timeout, [&errors] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->button(QMessageBox::Discard) || !box->isVisible()) return;
-        errors << box->text();
-        box->accept();
-    });
-    errorBoxes.start();
+    TMessageBoxes errorBoxes(true);
+    QStringList& errors = errorBoxes.Texts;
     const struct {
         const char* name;
         std::function<void()> command;

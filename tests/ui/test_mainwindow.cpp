@@ -67,23 +67,6 @@ void AcceptMessageBox(QString* text)
     });
 }
 
-// Answers every message box while it lives and keeps their texts.
-struct TMessageBoxes {
-    QStringList Texts;
-    QTimer Timer;
-    TMessageBoxes()
-    {
-        Timer.setInterval(10);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                Texts << box->text();
-                box->accept();
-            }
-        });
-        Timer.start();
-    }
-};
-
 class MainWindow : public TWindowTest {
 protected:
     // The state the window starts in with the default settings, whatever failed on the way.
